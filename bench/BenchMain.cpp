@@ -1,0 +1,58 @@
+// Runs the benchmarks, then sets each against its floor from the same run and
+// prints the ratios with their targets.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                m_times[run.benchmark_name()] = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(run.time_unit);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintRatios() const
+    {
+        std::printf("\n%-52s %10s %10s\n", "ratio", "measured", "target");
+        Ratio("full repaint / fill floor", "BM_FullRepaint", "BM_FillFloor", 3.0, true);
+        Ratio("unchanged redraw (unit mode) / full repaint", "BM_UnchangedRedraw", "BM_FullRepaint", 1.0 / 20, true);
+        Ratio("unchanged redraw (landscape) / full repaint", "BM_UnchangedRedrawLandscape", "BM_FullRepaint", 1.0 / 20,
+              true);
+        Ratio("load + save / raw read + write", "BM_LoadSave", "BM_RawReadWrite", 3.0, true);
+    }
+
+private:
+    void Ratio(const char* label, const std::string& measured, const std::string& floor, double target, bool) const
+    {
+        const auto a = m_times.find(measured);
+        const auto b = m_times.find(floor);
+        if (a == m_times.end() || b == m_times.end() || b->second <= 0) {
+            return;
+        }
+        const double ratio = a->second / b->second;
+        std::printf("%-52s %10.4f %10.4f  %s\n", label, ratio, target, ratio <= target ? "ok" : "MISSED");
+    }
+
+    std::map<std::string, double> m_times; // seconds per iteration
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,94 @@
+// Map redraw against the cost of writing the picture's bytes once.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "mapview/MapImage.h"
+#include "mapview/MapRenderer.h"
+#include "shell/ProgramState.h"
+
+namespace {
+
+using namespace tervale;
+
+// A varied level: land and water mixed, all 1000 slots in use.
+void FillLevel(shell::ProgramState& state)
+{
+    for (int x = 1; x <= 128; ++x) {
+        for (int y = 1; y <= 128; ++y) {
+            state.Level.Map.Heights(x, y) = static_cast<std::int16_t>((x * 37 + y * 11) % 1100 - 40);
+        }
+    }
+    for (int slot = 1; slot <= 1000; ++slot) {
+        level::ObjectRecord& record = state.Level.Objects.Record(slot);
+        record.UnitId1 = static_cast<std::uint8_t>(1 + slot % 25);
+        record.UnitId2 = static_cast<std::uint8_t>(1 + slot % 6);
+        record.Player = static_cast<std::uint8_t>(slot % 5 == 4 ? 255 : slot % 5);
+        record.PosX = static_cast<std::uint8_t>(1 + slot * 7 % 255);
+        record.PosY = static_cast<std::uint8_t>(1 + slot * 13 % 255);
+    }
+    state.Map.SelectedObject = 10;
+    state.Map.HoverObject = 20;
+}
+
+// The floor: writing every pixel of the 512 × 512 × 3 picture once, a cell's
+// colour at a time, with no decisions.
+void BM_FillFloor(benchmark::State& run)
+{
+    mapview::MapImage image;
+    std::uint8_t shade = 0;
+    for (auto _ : run) {
+        std::uint8_t* bytes = image.Bytes().data();
+        for (std::size_t i = 0; i < mapview::MapImage::ByteCount; i += 3) {
+            bytes[i] = shade;
+            bytes[i + 1] = static_cast<std::uint8_t>(shade + 1);
+            bytes[i + 2] = static_cast<std::uint8_t>(shade + 2);
+        }
+        ++shade;
+        benchmark::DoNotOptimize(bytes);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FillFloor);
+
+void BM_FullRepaint(benchmark::State& run)
+{
+    shell::ProgramState state;
+    FillLevel(state);
+    mapview::MapImage image;
+    shell::SilentHost host;
+    for (auto _ : run) {
+        state.Map.Cache.InvalidateAll();
+        mapview::RedrawMap(state.Level, state.Map, state.Random, image, host);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FullRepaint);
+
+void RunUnchanged(benchmark::State& run, mapview::EditMode mode)
+{
+    shell::ProgramState state;
+    FillLevel(state);
+    state.Map.Mode = mode;
+    mapview::MapImage image;
+    shell::SilentHost host;
+    mapview::RedrawMap(state.Level, state.Map, state.Random, image, host);
+    for (auto _ : run) {
+        mapview::RedrawMap(state.Level, state.Map, state.Random, image, host);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_UnchangedRedraw(benchmark::State& run)
+{
+    RunUnchanged(run, mapview::EditMode::Unit);
+}
+BENCHMARK(BM_UnchangedRedraw);
+
+void BM_UnchangedRedrawLandscape(benchmark::State& run)
+{
+    RunUnchanged(run, mapview::EditMode::Landscape);
+}
+BENCHMARK(BM_UnchangedRedrawLandscape);
+
+} // namespace

@@ -1,0 +1,87 @@
+#include "LevelInfo.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace tervale::cli {
+namespace {
+
+std::string OwnerName(int player)
+{
+    switch (player) {
+    case level::Player::Blue: return "Blue";
+    case level::Player::Red: return "Red";
+    case level::Player::Yellow: return "Yellow";
+    case level::Player::Green: return "Green";
+    case level::Player::Nature: return "Nature";
+    default: return "player " + std::to_string(player);
+    }
+}
+
+} // namespace
+
+nlohmann::json DescribeLevel(const level::Level& level, const std::array<std::uint8_t, 8>& storedHeader)
+{
+    using level::LevelHeader;
+    nlohmann::json info;
+    info["path"] = level.CurrentLevelPath;
+    nlohmann::json scripts;
+    for (int player = 1; player <= 3; ++player) {
+        scripts[LevelHeader::PlayerName(player)] = level.Header.ScriptText(player);
+    }
+    nlohmann::json masks;
+    for (int player = 0; player < LevelHeader::PlayerTotal; ++player) {
+        masks[LevelHeader::PlayerName(player)] = level.Header.MaskText(player);
+    }
+    info["scripts"] = scripts;
+    info["alliances"] = masks;
+    info["storedHeader"] = storedHeader;
+    info["playerCount"] = level::PlayerCount(level.Objects);
+    const auto cells = level.Map.Cells();
+    const auto [lowest, highest] = std::minmax_element(cells.begin(), cells.end());
+    info["heights"] = {{"min", *lowest}, {"max", *highest}};
+    nlohmann::json objects = nlohmann::json::array();
+    for (int slot = 1; slot <= level::ObjectTable::SlotCount; ++slot) {
+        const level::ObjectRecord& record = level.Objects.Record(slot);
+        if (record.IsFree()) {
+            continue;
+        }
+        objects.push_back({{"slot", slot},
+                           {"unitId1", record.UnitId1},
+                           {"unitId2", record.UnitId2},
+                           {"player", record.Player},
+                           {"owner", OwnerName(record.Player)},
+                           {"posX", record.PosX},
+                           {"posY", record.PosY},
+                           {"direction", record.Direction}});
+    }
+    info["objects"] = objects;
+    return info;
+}
+
+std::string FormatLevelInfo(const nlohmann::json& info)
+{
+    std::ostringstream out;
+    out << "Level:          " << info["path"].get<std::string>() << '\n';
+    out << "Player count:   " << info["playerCount"].get<int>() << " (stored: " << info["storedHeader"][0].get<int>()
+        << ")\n";
+    out << "AI scripts:    ";
+    for (const auto& [player, text] : info["scripts"].items()) {
+        out << ' ' << player << ' ' << text.get<std::string>();
+    }
+    out << "\nAlliance masks:";
+    for (const char* player : {"Blue", "Red", "Yellow", "Green"}) {
+        out << ' ' << player << ' ' << info["alliances"][player].get<std::string>();
+    }
+    out << "\nHeights:        " << info["heights"]["min"].get<int>() << " .. " << info["heights"]["max"].get<int>()
+        << '\n';
+    out << "Objects:        " << info["objects"].size() << " slots in use\n";
+    for (const auto& object : info["objects"]) {
+        out << "  slot " << object["slot"].get<int>() << ": kind " << object["unitId1"].get<int>() << '/'
+            << object["unitId2"].get<int>() << ", " << object["owner"].get<std::string>() << ", at "
+            << object["posX"].get<int>() << ',' << object["posY"].get<int>() << '\n';
+    }
+    return out.str();
+}
+
+} // namespace tervale::cli

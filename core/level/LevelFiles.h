@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "level/Level.h"
+#include "mapview/ColourCache.h"
+#include "shell/Host.h"
+
+namespace tervale::level {
+
+// The two files of a level path (given without extension): path + ".DAT" and
+// path + ".HDR", each matched to an existing file without regard to case. When
+// only one of the two exists, the other is named after it, so the editor never
+// makes a second pair that differs only in case.
+struct LevelFilePaths {
+    std::filesystem::path Dat;
+    std::filesystem::path Hdr;
+};
+LevelFilePaths FindLevelFiles(const std::string& levelPath);
+
+enum class LoadMode {
+    Editor,   // opens both files for reading and writing and creates missing ones empty
+    ReadOnly, // opens them for reading only; a missing file is a failure
+};
+
+struct FileResult {
+    bool ok = false;
+    std::string error; // the file and the reason when not ok
+};
+
+// Reads a level pair into the level, with progress in the status bar and the
+// path in the caption, then marks every map cell for repainting, lets pending
+// events run and redraws. A file that cannot be opened or read shows "Fout!"
+// and ends the load where it stands.
+FileResult LoadLevel(const std::string& path, Level& level, mapview::ColourCache& cache, shell::Host& host,
+                     LoadMode mode = LoadMode::Editor);
+
+// Writes the level back to its pair: the .DAT anew with every byte the editor
+// does not model carried over from the old file, and the eight owned bytes of
+// the .HDR in place. Nothing is written when a level variable text cannot be
+// converted, and a failure at any point leaves the old pair as it was; both are
+// reported in a message naming the cause. Redraws the map when saved.
+FileResult SaveLevel(const std::string& path, Level& level, shell::Host& host);
+
+} // namespace tervale::level

@@ -1,0 +1,110 @@
+#include "shell/FileSystem.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tervale::shell {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    return text;
+}
+
+// The entry of folder whose name equals name without regard to case; empty
+// when nothing matches. An exact match wins; among several others the first in
+// sorted order, so the choice is the same on every run.
+fs::path MatchEntry(const fs::path& folder, const fs::path& name)
+{
+    std::error_code error;
+    const fs::path exact = folder / name;
+    if (fs::exists(fs::symlink_status(exact, error))) {
+        return exact;
+    }
+    const std::string wanted = Lower(name.string());
+    std::vector<fs::path> matches;
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end; !error && it != end;
+         it.increment(error)) {
+        if (Lower(it->path().filename().string()) == wanted) {
+            matches.push_back(it->path().filename());
+        }
+    }
+    if (matches.empty()) {
+        return {};
+    }
+    std::sort(matches.begin(), matches.end());
+    return folder / matches.front();
+}
+
+} // namespace
+
+fs::path ResolvePathNoCase(const fs::path& path)
+{
+    fs::path resolved;
+    bool matching = true;
+    for (const fs::path& part : path) {
+        const bool special = part == path.root_name() || part == path.root_directory() || part == "." ||
+                             part == ".." || part.empty();
+        if (!matching || special) {
+            resolved /= part;
+            continue;
+        }
+        const fs::path match = MatchEntry(resolved, part);
+        if (match.empty()) {
+            matching = false;
+            resolved /= part;
+        } else {
+            resolved = match;
+        }
+    }
+    return resolved;
+}
+
+std::string LastErrorText()
+{
+    return std::strerror(errno);
+}
+
+FileBytes ReadFilePrefix(const fs::path& path, std::size_t maxBytes, OpenMode mode)
+{
+    FileBytes result;
+    const int flags = mode == OpenMode::ReadOnly ? O_RDONLY : O_RDWR | O_CREAT;
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        result.error = LastErrorText();
+        return result;
+    }
+    result.bytes.resize(maxBytes);
+    std::size_t total = 0;
+    while (total < maxBytes) {
+        const ssize_t got = ::read(fd, result.bytes.data() + total, maxBytes - total);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            result.error = LastErrorText();
+            ::close(fd);
+            return result;
+        }
+        if (got == 0) {
+            break;
+        }
+        total += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    result.bytes.resize(total);
+    result.ok = true;
+    return result;
+}
+
+} // namespace tervale::shell

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tervale::shell {
+
+// Level and program files are named without regard to case, as on the game's
+// own platform. Each component of the path is matched to an existing file or
+// folder whose name differs at most in ASCII case (an exact match wins); from
+// the first component that matches nothing, the rest is used as given.
+std::filesystem::path ResolvePathNoCase(const std::filesystem::path& path);
+
+// The reason the last failed system call gave.
+std::string LastErrorText();
+
+enum class OpenMode {
+    ReadOnly,        // a missing file is an error
+    ReadWriteCreate, // opened for reading and writing, a missing file is created empty
+};
+
+struct FileBytes {
+    bool ok = false;
+    std::vector<std::uint8_t> bytes; // at most the bytes asked for; fewer when the file is shorter
+    std::string error;               // the reason when not ok
+};
+
+// Reads up to maxBytes from the start of a file.
+FileBytes ReadFilePrefix(const std::filesystem::path& path, std::size_t maxBytes, OpenMode mode);
+
+} // namespace tervale::shell

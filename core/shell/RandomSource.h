@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include <pcg_random.hpp>
+
+namespace tervale::shell {
+
+// The program's one random source: single-precision numbers uniform in [0, 1).
+// Each number takes the top 24 bits of one PCG32 output, so a seed gives the
+// same sequence on every platform and compiler. Tests can queue a scripted
+// sequence that is served before the generator is drawn from again.
+class RandomSource {
+public:
+    explicit RandomSource(std::uint64_t seed = DefaultSeed);
+
+    void Seed(std::uint64_t seed);
+    // Seeds from the time of day, as the random level generator does.
+    void SeedFromTimeOfDay();
+
+    float Next();
+    // Int(r × n): a whole number 0..n − 1 from the next draw.
+    int NextInt(int n);
+
+    void Script(const std::vector<float>& values);
+    std::uint64_t DrawCount() const { return m_drawCount; }
+
+    static constexpr std::uint64_t DefaultSeed = 0x7E5A1E5EEDULL;
+
+private:
+    pcg32 m_engine;
+    std::deque<float> m_script;
+    std::uint64_t m_drawCount = 0;
+};
+
+} // namespace tervale::shell

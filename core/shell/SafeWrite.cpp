@@ -1,0 +1,197 @@
+#include "shell/SafeWrite.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "shell/FileSystem.h"
+
+namespace tervale::shell {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char TemporaryMarker[] = ".tervale-";
+constexpr std::size_t TemporarySuffixLength = 6;
+
+std::string TemporaryPrefix(const fs::path& target)
+{
+    std::string prefix(1, '.');
+    prefix.append(target.filename().string()).append(TemporaryMarker);
+    return prefix;
+}
+
+bool WriteAllAt(int fd, std::span<const std::uint8_t> bytes, std::uint64_t offset)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+        offset += static_cast<std::uint64_t>(written);
+    }
+    return true;
+}
+
+void SyncFolder(const fs::path& folder)
+{
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+AtomicFile::AtomicFile(fs::path target) : m_target(std::move(target))
+{
+    std::error_code error;
+    if (fs::is_symlink(fs::symlink_status(m_target, error))) {
+        const fs::path resolved = fs::weakly_canonical(m_target, error);
+        if (!error) {
+            m_target = resolved;
+        }
+    }
+}
+
+AtomicFile::~AtomicFile()
+{
+    Discard();
+}
+
+std::string AtomicFile::Prepare(std::span<const std::uint8_t> bytes)
+{
+    Discard();
+    std::string pattern = (m_target.parent_path() / (TemporaryPrefix(m_target) + "XXXXXX")).string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        return LastErrorText();
+    }
+    m_temporary = pattern;
+    struct stat oldStat {};
+    if (::stat(m_target.c_str(), &oldStat) == 0) {
+        ::fchmod(fd, oldStat.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    std::string reason;
+    if (!WriteAllAt(fd, bytes, 0) || ::fsync(fd) != 0) {
+        reason = LastErrorText();
+    }
+    if (::close(fd) != 0 && reason.empty()) {
+        reason = LastErrorText();
+    }
+    if (!reason.empty()) {
+        Discard();
+    }
+    return reason;
+}
+
+std::string AtomicFile::Commit()
+{
+    if (m_temporary.empty()) {
+        return "nothing was prepared";
+    }
+    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+        const std::string reason = LastErrorText();
+        Discard();
+        return reason;
+    }
+    m_temporary.clear();
+    SyncFolder(m_target.parent_path());
+    return {};
+}
+
+void AtomicFile::Discard()
+{
+    if (!m_temporary.empty()) {
+        std::error_code error;
+        fs::remove(m_temporary, error);
+        m_temporary.clear();
+    }
+}
+
+bool AtomicFile::IsTemporaryOf(const fs::path& target, const std::string& name)
+{
+    const std::string prefix = TemporaryPrefix(target);
+    return name.size() == prefix.size() + TemporarySuffixLength && name.compare(0, prefix.size(), prefix) == 0;
+}
+
+void AtomicFile::RemoveStrayTemporaries(const fs::path& target)
+{
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::error_code error;
+    std::vector<fs::path> strays;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (IsTemporaryOf(target, it->path().filename().string())) {
+            strays.push_back(it->path());
+        }
+    }
+    for (const fs::path& stray : strays) {
+        fs::remove(stray, error);
+    }
+}
+
+std::string InPlaceWrite::Apply(const fs::path& path, std::uint64_t offset, std::span<const std::uint8_t> bytes)
+{
+    m_path = path;
+    m_offset = offset;
+    std::error_code error;
+    m_created = !fs::exists(path, error);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return LastErrorText();
+    }
+    struct stat oldStat {};
+    ::fstat(fd, &oldStat);
+    m_oldSize = static_cast<std::uint64_t>(oldStat.st_size);
+    m_oldBytes.assign(bytes.size(), 0);
+    const ssize_t got = ::pread(fd, m_oldBytes.data(), m_oldBytes.size(), static_cast<off_t>(offset));
+    m_oldBytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    std::string reason;
+    if (!WriteAllAt(fd, bytes, offset) || ::fsync(fd) != 0) {
+        reason = LastErrorText();
+    }
+    if (::close(fd) != 0 && reason.empty()) {
+        reason = LastErrorText();
+    }
+    m_applied = true;
+    if (!reason.empty()) {
+        Undo();
+    }
+    return reason;
+}
+
+void InPlaceWrite::Undo()
+{
+    if (!m_applied) {
+        return;
+    }
+    m_applied = false;
+    std::error_code error;
+    if (m_created) {
+        fs::remove(m_path, error);
+        return;
+    }
+    const int fd = ::open(m_path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    WriteAllAt(fd, m_oldBytes, m_offset);
+    if (::ftruncate(fd, static_cast<off_t>(m_oldSize)) == 0) {
+        ::fsync(fd);
+    }
+    ::close(fd);
+}
+
+} // namespace tervale::shell

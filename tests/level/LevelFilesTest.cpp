@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "LevelBytes.h"
+#include "LevelSession.h"
+#include "TempFolder.h"
+
+namespace tervale::test {
+namespace {
+
+namespace fs = std::filesystem;
+using level::dat::FileSize;
+
+class LevelFilesTest : public ::testing::Test {
+protected:
+    std::string LevelPath(const std::string& name = "levl2001") const { return (folder / name).string(); }
+    fs::path Dat(const std::string& name = "levl2001") const { return folder / (name + ".DAT"); }
+    fs::path Hdr(const std::string& name = "levl2001") const { return folder / (name + ".HDR"); }
+
+    TempFolder folder;
+    LevelSession session;
+};
+
+TEST_F(LevelFilesTest, LoadThenSaveOfAValidPairIsByteIdentical)
+{
+    const auto dat = SampleDat();
+    const auto hdr = SampleHdr();
+    WriteBytes(Dat(), dat);
+    WriteBytes(Hdr(), hdr);
+    fs::permissions(Dat(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    ASSERT_TRUE(session.Load(LevelPath()).ok);
+    EXPECT_EQ(session.state.Level.Header.ScriptText(1), "7");
+    EXPECT_EQ(session.state.Level.Header.MaskText(0), "3");
+    ASSERT_TRUE(session.Save(LevelPath()).ok);
+
+    EXPECT_EQ(ReadBytes(Dat()), dat);
+    EXPECT_EQ(ReadBytes(Hdr()), hdr);
+    EXPECT_EQ(fs::status(Dat()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 2);
+}
+
+TEST_F(LevelFilesTest, LoadReportsProgressCaptionAndRedraws)
+{
+    WriteBytes(Dat(), SampleDat());
+    WriteBytes(Hdr(), SampleHdr());
+    const std::string path = LevelPath();
+    ASSERT_TRUE(session.Load(path).ok);
+
+    std::vector<std::string> expected{"Loading " + path + "..."};
+    for (int percent = 10; percent <= 100; percent += 10) {
+        expected.push_back("Loading " + path + " (" + std::to_string(percent) + " %)...");
+    }
+    expected.push_back(path + " loaded!");
+    EXPECT_EQ(session.host.statusTexts, expected);
+    std::string upper = path;
+    for (char& c : upper) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    EXPECT_EQ(session.host.caption, upper + " - Tervale");
+    EXPECT_EQ(session.host.redrawCount, 1);
+    EXPECT_EQ(session.state.Level.CurrentLevelPath, path);
+}
+
+TEST_F(LevelFilesTest, HeightsLieTransposedAndTheRedrawClampsThem)
+{
+    auto dat = SampleDat();
+    ASSERT_EQ(level::dat::HeightOffset(3, 5), 520U);
+    PutHeight(dat, 3, 5, -7);
+    PutHeight(dat, 5, 3, 900);
+    WriteBytes(Dat(), dat);
+    session.host.onRedraw = nullptr; // no redraw: the value stays as loaded
+    ASSERT_TRUE(session.Load(LevelPath()).ok);
+    EXPECT_EQ(session.state.Level.Map.Heights(3, 5), -7);
+    EXPECT_EQ(session.state.Level.Map.Heights(5, 3), 900);
+
+    LevelSession drawn;
+    ASSERT_TRUE(drawn.Load(LevelPath()).ok);
+    EXPECT_EQ(drawn.state.Level.Map.Heights(3, 5), 0);
+}
+
+TEST_F(LevelFilesTest, LongDatIsCutToLengthKeepingItsUninterpretedRanges)
+{
+    const auto dat = PatternBytes(200000, 5);
+    WriteBytes(Dat(), dat);
+    WriteBytes(Hdr(), SampleHdr());
+    ASSERT_TRUE(session.Load(LevelPath()).ok);
+    ASSERT_TRUE(session.Save(LevelPath()).ok);
+
+    const auto saved = ReadBytes(Dat());
+    ASSERT_EQ(saved.size(), FileSize);
+    EXPECT_TRUE(std::equal(saved.begin() + 32768, saved.begin() + 81987, dat.begin() + 32768));
+    EXPECT_TRUE(std::equal(saved.begin() + 136987, saved.end(), dat.begin() + 136987));
+}
+
+TEST_F(LevelFilesTest, SavingWithoutADatWritesZerosOutsideHeightsAndRecords)
+{
+    session.state.Level.Map.Fill(300);
+    session.state.Level.Objects.Record(1000).UnitId1 = 8;
+    ASSERT_TRUE(session.Save(LevelPath()).ok);
+
+    const auto saved = ReadBytes(Dat());
+    ASSERT_EQ(saved.size(), FileSize);
+    EXPECT_EQ(saved[0], 300 & 0xFF);
+    EXPECT_EQ(saved[81987 + 999 * 55], 8);
+    EXPECT_TRUE(std::all_of(saved.begin() + 32768, saved.begin() + 81987, [](auto b) { return b == 0; }));
+    EXPECT_TRUE(std::all_of(saved.begin() + 136987, saved.end(), [](auto b) { return b == 0; }));
+    const auto hdr = ReadBytes(Hdr());
+    ASSERT_EQ(hdr.size(), 96U);
+    EXPECT_EQ(hdr[89], 0); // the header texts of a fresh level: scripts "0", masks "1", "2", "4", "8"
+    EXPECT_EQ(hdr[95], 8);
+}
+
+TEST_F(LevelFilesTest, SaveChangesExactlyTheOwnedHeaderBytes)
+{
+    WriteBytes(Dat(), SampleDat());
+    const auto hdr = SampleHdr(300);
+    WriteBytes(Hdr(), hdr);
+    ASSERT_TRUE(session.Load(LevelPath()).ok);
+    level::LevelHeader& header = session.state.Level.Header;
+    header.ScriptText(1) = "200";
+    header.ScriptText(2) = "1";
+    header.ScriptText(3) = "2";
+    header.MaskText(0) = "12abc";
+    header.MaskText(1) = "";
+    header.MaskText(2) = "2.5";
+    header.MaskText(3) = "9";
+    session.state.Level.Objects.Record(3).Player = level::Player::Red; // the only Green one before
+    for (int slot = 1; slot <= 1000; ++slot) {
+        if (session.state.Level.Objects.Record(slot).Player == level::Player::Green) {
+            session.state.Level.Objects.Record(slot).Player = level::Player::Blue;
+        }
+    }
+    ASSERT_TRUE(session.Save(LevelPath()).ok);
+
+    const auto saved = ReadBytes(Hdr());
+    ASSERT_EQ(saved.size(), hdr.size());
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        if (i < 88 || i > 95) {
+            ASSERT_EQ(saved[i], hdr[i]) << "offset " << i;
+        }
+    }
+    const std::vector<std::uint8_t> owned(saved.begin() + 88, saved.begin() + 96);
+    const auto expectedCount = level::PlayerCount(session.state.Level.Objects);
+    EXPECT_EQ(owned, (std::vector<std::uint8_t>{expectedCount, 200, 1, 2, 12, 0, 2, 9}));
+}
+
+TEST_F(LevelFilesTest, MissingPairIsCreatedEmptyAndLoadsAsZeros)
+{
+    session.state.Level.Map.Fill(77);
+    session.state.Level.Objects.Record(5).UnitId1 = 3;
+    ASSERT_TRUE(session.Load(LevelPath("new")).ok);
+    EXPECT_TRUE(fs::exists(Dat("new")));
+    EXPECT_EQ(fs::file_size(Hdr("new")), 0U);
+    EXPECT_EQ(session.state.Level.Map.Heights(64, 64), 0);
+    EXPECT_TRUE(session.state.Level.Objects.Record(5).IsFree());
+    EXPECT_EQ(session.state.Level.Header.ScriptText(2), "0");
+    EXPECT_EQ(session.state.Level.Header.MaskText(0), "0");
+}
+
+TEST_F(LevelFilesTest, LoadFailureShowsFoutAndNamesTheFile)
+{
+    const std::string path = (folder / "no-such-folder" / "levl2001").string();
+    const level::FileResult result = session.Load(path);
+    EXPECT_FALSE(result.ok);
+    ASSERT_EQ(session.host.messages.size(), 1U);
+    EXPECT_EQ(session.host.messages[0].text, "Fout!");
+    EXPECT_NE(result.error.find("levl2001.DAT"), std::string::npos);
+    EXPECT_NE(session.host.statusTexts.back().find("No such file"), std::string::npos);
+    EXPECT_TRUE(session.state.Level.CurrentLevelPath.empty());
+    EXPECT_EQ(session.host.redrawCount, 0);
+
+    // Read-only loading never creates a missing pair.
+    LevelSession reader;
+    EXPECT_FALSE(reader.Load(LevelPath("absent"), level::LoadMode::ReadOnly).ok);
+    EXPECT_FALSE(fs::exists(Dat("absent")));
+    EXPECT_FALSE(fs::exists(Hdr("absent")));
+}
+
+TEST_F(LevelFilesTest, NamesAreMatchedWithoutRegardToCase)
+{
+    fs::create_directories(folder / "Games" / "Levels");
+    const fs::path dat = folder / "Games" / "Levels" / "LEVL2001.DAT";
+    const fs::path hdr = folder / "Games" / "Levels" / "Levl2001.hdr";
+    WriteBytes(dat, SampleDat());
+    WriteBytes(hdr, SampleHdr());
+    const std::string lowered = (folder / "games" / "levels" / "levl2001").string();
+
+    ASSERT_TRUE(session.Load(lowered).ok);
+    EXPECT_EQ(session.state.Level.Header.ScriptText(1), "7");
+    session.state.Level.Header.ScriptText(1) = "8";
+    ASSERT_TRUE(session.Save(lowered).ok);
+    EXPECT_EQ(ReadBytes(hdr)[89], 8);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "Games" / "Levels"), fs::directory_iterator()), 2);
+    EXPECT_FALSE(fs::exists(folder / "games"));
+
+    // With only the .DAT there, the new .HDR takes the .DAT's spelling.
+    fs::remove(hdr);
+    ASSERT_TRUE(session.Save(lowered).ok);
+    EXPECT_TRUE(fs::exists(folder / "Games" / "Levels" / "LEVL2001.HDR"));
+}
+
+} // namespace
+} // namespace tervale::test
