@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <vector>
 
 #include "mapview/MapImage.h"
 #include "mapview/MapRenderer.h"
@@ -35,10 +36,10 @@ void FillLevel(shell::ProgramState& state)
 // colour at a time, with no decisions.
 void BM_FillFloor(benchmark::State& run)
 {
-    mapview::MapImage image;
+    std::vector<std::uint8_t> picture(mapview::MapImage::ByteCount);
     std::uint8_t shade = 0;
     for (auto _ : run) {
-        std::uint8_t* bytes = image.Bytes().data();
+        std::uint8_t* bytes = picture.data();
         for (std::size_t i = 0; i < mapview::MapImage::ByteCount; i += 3) {
             bytes[i] = shade;
             bytes[i + 1] = static_cast<std::uint8_t>(shade + 1);

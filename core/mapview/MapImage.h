@@ -15,18 +15,17 @@ public:
     static constexpr int Width = 512;
     static constexpr int Height = 512;
     static constexpr int BytesPerPixel = 3;
-    static constexpr std::size_t ByteCount = static_cast<std::size_t>(Width) * Height * BytesPerPixel;
+    static constexpr std::size_t RowBytes = static_cast<std::size_t>(Width) * BytesPerPixel;
+    static constexpr std::size_t ByteCount = RowBytes * Height;
 
     MapImage() : m_pixels(ByteCount, 0) {}
 
     void FillRect(int left, int top, int width, int height, Colour colour) override;
     void SetPixel(int x, int y, Colour colour) override
     {
+        ++m_revision;
         if (x >= 0 && x < Width && y >= 0 && y < Height) {
-            std::uint8_t* pixel = m_pixels.data() + Offset(x, y);
-            pixel[0] = Red(colour);
-            pixel[1] = Green(colour);
-            pixel[2] = Blue(colour);
+            PutPixel(m_pixels.data() + Offset(x, y), colour);
         }
     }
     void Present() override
@@ -36,62 +35,51 @@ public:
         }
     }
 
-    // Fills one 4 × 4 cell square at (left, top), which must lie inside the picture.
-    void FillCell(int left, int top, Colour colour)
-    {
-        const std::uint8_t pattern[12] = {Red(colour), Green(colour), Blue(colour), Red(colour),
-                                          Green(colour), Blue(colour), Red(colour), Green(colour),
-                                          Blue(colour), Red(colour), Green(colour), Blue(colour)};
-        std::uint8_t* target = m_pixels.data() + Offset(left, top);
-        for (int row = 0; row < 4; ++row, target += Width * BytesPerPixel) {
-            std::memcpy(target, pattern, sizeof pattern);
-        }
-    }
-
     Colour Pixel(int x, int y) const
     {
         const std::uint8_t* pixel = m_pixels.data() + Offset(x, y);
         return Rgb(pixel[0], pixel[1], pixel[2]);
     }
     const std::vector<std::uint8_t>& Bytes() const { return m_pixels; }
-    std::vector<std::uint8_t>& Bytes() { return m_pixels; }
 
     // Called on every Present, to hand the picture to a visible view.
     void OnPresent(std::function<void(const MapImage&)> callback) { m_onPresent = std::move(callback); }
 
-private:
+    // Counts the changes made to the picture, so the renderer can tell whether
+    // anything but itself painted since its last redraw.
+    std::uint64_t Revision() const { return m_revision; }
+
+    // What the renderer knows of the object markers it last painted here.
+    struct MarkerMemo {
+        bool valid = false;
+        std::uint64_t revision = 0;    // the picture's revision right after those markers
+        std::vector<std::uint8_t> key; // everything the markers were drawn from
+    };
+    MarkerMemo& Markers() { return m_markers; }
+
+    // Raw access for the renderer's painting; counts as a change.
+    std::uint8_t* PaintBuffer()
+    {
+        ++m_revision;
+        return m_pixels.data();
+    }
+
+    static void PutPixel(std::uint8_t* pixel, Colour colour)
+    {
+        pixel[0] = Red(colour);
+        pixel[1] = Green(colour);
+        pixel[2] = Blue(colour);
+    }
     static std::size_t Offset(int x, int y)
     {
-        return (static_cast<std::size_t>(y) * Width + static_cast<std::size_t>(x)) * BytesPerPixel;
+        return static_cast<std::size_t>(y) * RowBytes + static_cast<std::size_t>(x) * BytesPerPixel;
     }
 
+private:
     std::vector<std::uint8_t> m_pixels;
     std::function<void(const MapImage&)> m_onPresent;
+    std::uint64_t m_revision = 0;
+    MarkerMemo m_markers;
 };
-
-// MapImage::FillRect is defined inline below so that the renderer's fast path can
-// paint a cell without a call.
-inline void MapImage::FillRect(int left, int top, int width, int height, Colour colour)
-{
-    const int x0 = left < 0 ? 0 : left;
-    const int y0 = top < 0 ? 0 : top;
-    const int x1 = left + width > Width ? Width : left + width;
-    const int y1 = top + height > Height ? Height : top + height;
-    if (x0 >= x1 || y0 >= y1) {
-        return;
-    }
-    const std::uint8_t rgb[3] = {Red(colour), Green(colour), Blue(colour)};
-    std::uint8_t row[Width * BytesPerPixel];
-    const auto rowBytes = static_cast<std::size_t>(x1 - x0) * BytesPerPixel;
-    for (std::size_t i = 0; i < rowBytes; ++i) {
-        row[i] = rgb[i % BytesPerPixel];
-    }
-    for (int y = y0; y < y1; ++y) {
-        std::uint8_t* target = m_pixels.data() + Offset(x0, y);
-        for (std::size_t i = 0; i < rowBytes; ++i) {
-            target[i] = row[i];
-        }
-    }
-}
 
 } // namespace tervale::mapview

@@ -2,85 +2,80 @@
 
 #include <algorithm>
 #include <array>
-#include <type_traits>
+#include <bit>
+#include <cstring>
 
 #include "mapview/MapImage.h"
+#include "mapview/TerrainPass.h"
 #include "shell/NumberText.h"
 
 namespace tervale::mapview {
 namespace {
 
 using level::HeightMap;
-
 constexpr int CellPixels = 4;
+constexpr int Size = HeightMap::Size;
 
-// Clamps every height and works out which cells need painting: a cell does when
-// its cache entry differs from its target (0 for water, else its land colour);
-// -1 never equals a target. Runs in memory order so the compiler can vectorise
-// it. Returns the rows (y) that hold at least one cell to paint, in order.
-int FindCellsToPaint(HeightMap& map, const std::int32_t* cache, std::array<std::int32_t, HeightMap::CellCount>& target,
-                     std::array<std::uint8_t, HeightMap::CellCount>& dirty, std::array<int, HeightMap::Size>& rows)
+// Calls visit(x) for each cell of row y (0-based) flagged for painting.
+template <typename Visit>
+void ForEachDirtyCell(const TerrainPaint& paint, int y, Visit visit)
 {
-    map.ClampHeights();
-    const std::int16_t* heights = map.Cells().data();
-    int rowCount = 0;
-    for (int y = 0; y < HeightMap::Size; ++y) {
-        const std::size_t base = static_cast<std::size_t>(y) * HeightMap::Size;
-        std::uint8_t any = 0;
-        for (std::size_t i = base; i < base + HeightMap::Size; ++i) {
-            const std::int32_t v = heights[i] / 3;
-            const std::int32_t redBlue = std::max(0, 48 - v);
-            const std::int32_t green = std::clamp(v, 32, 255);
-            const std::int32_t colour = v >= 1 ? redBlue | green << 8 | redBlue << 16 : 0;
-            target[i] = colour;
-            const auto differs = static_cast<std::uint8_t>(cache[i] != colour);
-            dirty[i] = differs;
-            any |= differs;
+    const std::uint8_t* flags = paint.flags.data() + static_cast<std::size_t>(y) * Size;
+    constexpr std::uint64_t dirtyBits = 0x0101010101010101ULL;
+    for (int chunk = 0; chunk < Size; chunk += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, flags + chunk, sizeof word);
+        for (word &= dirtyBits; word != 0; word &= word - 1) {
+            visit(chunk + std::countr_zero(word) / 8);
         }
-        if (any != 0) {
-            rows[static_cast<std::size_t>(rowCount++)] = y;
-        }
-    }
-    return rowCount;
-}
-
-template <typename Surface>
-void PaintCell(Surface& surface, int left, int top, Colour colour)
-{
-    if constexpr (std::is_same_v<Surface, MapImage>) {
-        surface.FillCell(left, top, colour);
-    } else {
-        surface.FillRect(left, top, CellPixels, CellPixels, colour);
     }
 }
 
-template <typename Surface>
-void PaintTerrain(level::Level& level, MapState& state, shell::RandomSource& random, Surface& surface)
+void PaintTerrain(const TerrainPaint& paint, DrawingSurface& surface)
 {
-    static thread_local std::array<std::int32_t, HeightMap::CellCount> target;
-    static thread_local std::array<std::uint8_t, HeightMap::CellCount> dirty;
-    std::array<int, HeightMap::Size> rows{};
-    std::int32_t* cache = state.Cache.Data();
-    const int rowCount = FindCellsToPaint(level.Map, cache, target, dirty, rows);
-    if (rowCount == 0) {
-        return;
+    for (int r = 0; r < paint.rowCount; ++r) {
+        const int y = paint.rows[static_cast<std::size_t>(r)];
+        ForEachDirtyCell(paint, y, [&](int x) {
+            surface.FillRect(x * CellPixels, y * CellPixels, CellPixels, CellPixels,
+                             paint.colour[static_cast<std::size_t>(y * Size + x)]);
+        });
     }
-    // Painting runs with x as the outer loop: the water shades are drawn from
-    // the random source in that order.
-    for (int x = 0; x < HeightMap::Size; ++x) {
-        for (int r = 0; r < rowCount; ++r) {
-            const int y = rows[static_cast<std::size_t>(r)];
-            const std::size_t i = static_cast<std::size_t>(y) * HeightMap::Size + static_cast<std::size_t>(x);
-            if (dirty[i] == 0) {
-                continue;
+}
+
+// Writes the 12 bytes of four pixels of one colour.
+void PutCellRow(std::uint8_t* target, Colour colour)
+{
+    const std::uint64_t rgb = colour & 0xFFFFFFU;
+    const std::uint64_t first = rgb | rgb << 24U | (rgb & 0xFFFFU) << 48U;
+    const auto second = static_cast<std::uint32_t>(rgb >> 16U | rgb << 8U);
+    std::memcpy(target, &first, sizeof first);
+    std::memcpy(target + 8, &second, sizeof second);
+}
+
+// The picture's own fast path: a row of cells is painted into its top pixel
+// row and copied to the three rows below.
+void PaintTerrain(const TerrainPaint& paint, MapImage& image)
+{
+    std::uint8_t* pixels = image.PaintBuffer();
+    for (int r = 0; r < paint.rowCount; ++r) {
+        const int y = paint.rows[static_cast<std::size_t>(r)];
+        std::uint8_t* top = pixels + MapImage::Offset(0, y * CellPixels);
+        const Colour* colours = paint.colour.data() + static_cast<std::size_t>(y) * Size;
+        if (paint.rowCells[static_cast<std::size_t>(r)] == Size) {
+            for (int x = 0; x < Size; ++x) {
+                PutCellRow(top + x * CellPixels * MapImage::BytesPerPixel, colours[x]);
             }
-            Colour colour = static_cast<Colour>(target[i]);
-            if (colour == 0) {
-                colour = Rgb(0, 0, static_cast<std::uint32_t>(random.NextInt(10) + 100));
+            for (std::size_t row = 1; row < CellPixels; ++row) {
+                std::memcpy(top + row * MapImage::RowBytes, top, MapImage::RowBytes);
             }
-            cache[i] = target[i];
-            PaintCell(surface, x * CellPixels, y * CellPixels, colour);
+            continue;
         }
+        ForEachDirtyCell(paint, y, [&](int x) {
+            std::uint8_t* cell = top + x * CellPixels * MapImage::BytesPerPixel;
+            for (std::size_t row = 0; row < CellPixels; ++row) {
+                PutCellRow(cell + row * MapImage::RowBytes, colours[x]);
+            }
+        });
     }
 }
 
@@ -96,42 +91,96 @@ const std::array<std::uint8_t, 256>& EdgeTable()
     return table;
 }
 
-template <typename Surface>
-void PaintMarkers(const level::ObjectTable& objects, const MapState& state, Surface& surface)
+struct Marker {
+    int x;
+    int y;
+    Colour centre;
+    Colour edge;
+    Colour corner;
+};
+
+template <typename Paint>
+void ForEachMarker(const level::ObjectTable& objects, const MapState& state, Paint paint)
 {
-    const Colour hoverCorner = Rgb(255, 128, 255);
-    const Colour selectedCorner = Rgb(255, 255, 255);
     for (int slot = 1; slot <= level::ObjectTable::SlotCount; ++slot) {
         const level::ObjectRecord& record = objects.Record(slot);
         if (!record.IsShown()) {
             continue;
         }
-        const int cx = 2 * record.PosX - 2;
-        const int cy = 2 * record.PosY - 2;
         const Colour centre = MarkerColour(record, slot, state);
-        const Colour edge = EdgeColour(centre);
-        const Colour corner = slot == state.HoverObject      ? hoverCorner
-                              : slot == state.SelectedObject ? selectedCorner
+        const Colour corner = slot == state.HoverObject      ? Rgb(255, 128, 255)
+                              : slot == state.SelectedObject ? Rgb(255, 255, 255)
                                                              : Rgb(0, 0, 0);
-        surface.SetPixel(cx, cy, centre);
-        surface.SetPixel(cx - 1, cy, edge);
-        surface.SetPixel(cx, cy - 1, edge);
-        surface.SetPixel(cx + 1, cy, edge);
-        surface.SetPixel(cx, cy + 1, edge);
-        surface.SetPixel(cx - 1, cy - 1, corner);
-        surface.SetPixel(cx + 1, cy - 1, corner);
-        surface.SetPixel(cx - 1, cy + 1, corner);
-        surface.SetPixel(cx + 1, cy + 1, corner);
+        paint(Marker{2 * record.PosX - 2, 2 * record.PosY - 2, centre, EdgeColour(centre), corner});
     }
 }
 
-template <typename Surface>
-void Redraw(level::Level& level, MapState& state, shell::RandomSource& random, Surface& surface)
+// Left, above, right, below, then the four corners, as the marker is drawn.
+void PaintMarker(const Marker& m, DrawingSurface& surface)
 {
-    PaintTerrain(level, state, random, surface);
-    if (state.Mode == EditMode::Unit) {
-        PaintMarkers(level.Objects, state, surface);
+    surface.SetPixel(m.x, m.y, m.centre);
+    surface.SetPixel(m.x - 1, m.y, m.edge);
+    surface.SetPixel(m.x, m.y - 1, m.edge);
+    surface.SetPixel(m.x + 1, m.y, m.edge);
+    surface.SetPixel(m.x, m.y + 1, m.edge);
+    surface.SetPixel(m.x - 1, m.y - 1, m.corner);
+    surface.SetPixel(m.x + 1, m.y - 1, m.corner);
+    surface.SetPixel(m.x - 1, m.y + 1, m.corner);
+    surface.SetPixel(m.x + 1, m.y + 1, m.corner);
+}
+
+// Everything the markers are drawn from, to tell whether painting them again
+// would change the picture.
+void MarkerKey(const level::ObjectTable& objects, const MapState& state, std::vector<std::uint8_t>& key)
+{
+    constexpr std::size_t perSlot = 5;
+    key.resize(level::ObjectTable::SlotCount * perSlot + 2 * sizeof(int));
+    std::uint8_t* out = key.data();
+    for (const level::ObjectRecord& record : objects) {
+        out[0] = record.UnitId1;
+        out[1] = record.UnitId2;
+        out[2] = record.Player;
+        out[3] = record.PosX;
+        out[4] = record.PosY;
+        out += perSlot;
     }
+    std::memcpy(out, &state.SelectedObject, sizeof(int));
+    std::memcpy(out + sizeof(int), &state.HoverObject, sizeof(int));
+}
+
+// Markers on the picture itself. When neither the terrain nor anything else
+// was painted since the last redraw and the markers' inputs are unchanged,
+// painting them again would not change a pixel, so it is skipped.
+void PaintMarkers(const level::ObjectTable& objects, const MapState& state, MapImage& image, bool terrainPainted)
+{
+    static thread_local std::vector<std::uint8_t> key;
+    MarkerKey(objects, state, key);
+    MapImage::MarkerMemo& memo = image.Markers();
+    if (!terrainPainted && memo.valid && memo.revision == image.Revision() && memo.key == key) {
+        return;
+    }
+    ForEachMarker(objects, state, [&image](const Marker& m) {
+        if (m.x < 1 || m.y < 1 || m.x > MapImage::Width - 2 || m.y > MapImage::Height - 2) {
+            PaintMarker(m, image); // clipped pixel by pixel at the picture's edge
+            return;
+        }
+        std::uint8_t* pixels = image.PaintBuffer();
+        std::uint8_t* above = pixels + MapImage::Offset(m.x - 1, m.y - 1);
+        std::uint8_t* middle = above + MapImage::RowBytes;
+        std::uint8_t* below = middle + MapImage::RowBytes;
+        MapImage::PutPixel(middle + 3, m.centre);
+        MapImage::PutPixel(middle, m.edge);
+        MapImage::PutPixel(above + 3, m.edge);
+        MapImage::PutPixel(middle + 6, m.edge);
+        MapImage::PutPixel(below + 3, m.edge);
+        MapImage::PutPixel(above, m.corner);
+        MapImage::PutPixel(above + 6, m.corner);
+        MapImage::PutPixel(below, m.corner);
+        MapImage::PutPixel(below + 6, m.corner);
+    });
+    memo.valid = true;
+    memo.revision = image.Revision();
+    memo.key.swap(key);
 }
 
 } // namespace
@@ -174,10 +223,23 @@ Colour EdgeColour(Colour centre)
 void RedrawMap(level::Level& level, MapState& state, shell::RandomSource& random, DrawingSurface& surface,
                shell::Host& host)
 {
+    static thread_local TerrainPaint paint;
+    FindTerrainPaint(level.Map, state.Cache, random, paint);
+    const bool unitMode = state.Mode == EditMode::Unit;
     if (auto* image = dynamic_cast<MapImage*>(&surface)) {
-        Redraw(level, state, random, *image); // painted without a virtual call per cell
+        if (paint.rowCount > 0) {
+            PaintTerrain(paint, *image);
+        }
+        if (unitMode) {
+            PaintMarkers(level.Objects, state, *image, paint.rowCount > 0);
+        } else {
+            image->Markers().valid = false;
+        }
     } else {
-        Redraw(level, state, random, surface);
+        PaintTerrain(paint, surface);
+        if (unitMode) {
+            ForEachMarker(level.Objects, state, [&surface](const Marker& m) { PaintMarker(m, surface); });
+        }
     }
     surface.Present();
     host.DoEvents();
