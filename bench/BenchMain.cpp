@@ -13,8 +13,14 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (run.error_occurred) {
+                continue;
+            }
+            // With repetitions, the median stands for the benchmark.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Iteration || median) {
+                m_times[run.run_name.function_name] =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -23,15 +29,14 @@ public:
     void PrintRatios() const
     {
         std::printf("\n%-52s %10s %10s\n", "ratio", "measured", "target");
-        Ratio("full repaint / fill floor", "BM_FullRepaint", "BM_FillFloor", 3.0, true);
-        Ratio("unchanged redraw (unit mode) / full repaint", "BM_UnchangedRedraw", "BM_FullRepaint", 1.0 / 20, true);
-        Ratio("unchanged redraw (landscape) / full repaint", "BM_UnchangedRedrawLandscape", "BM_FullRepaint", 1.0 / 20,
-              true);
-        Ratio("load + save / raw read + write", "BM_LoadSave", "BM_RawReadWrite", 3.0, true);
+        Ratio("full repaint / fill floor", "BM_FullRepaint", "BM_FillFloor", 3.0);
+        Ratio("unchanged redraw (unit mode) / full repaint", "BM_UnchangedRedraw", "BM_FullRepaint", 1.0 / 20);
+        Ratio("unchanged redraw (landscape) / full repaint", "BM_UnchangedRedrawLandscape", "BM_FullRepaint", 1.0 / 20);
+        Ratio("load + save / raw read + write", "BM_LoadSave", "BM_RawReadWrite", 3.0);
     }
 
 private:
-    void Ratio(const char* label, const std::string& measured, const std::string& floor, double target, bool) const
+    void Ratio(const char* label, const std::string& measured, const std::string& floor, double target) const
     {
         const auto a = m_times.find(measured);
         const auto b = m_times.find(floor);

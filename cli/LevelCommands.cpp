@@ -1,0 +1,154 @@
+// info, render, resave and sample: the commands on level pairs. LEVEL is a
+// level's path without extension; .DAT and .HDR are added and names are
+// matched without regard to case.
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "CliHost.h"
+#include "Commands.h"
+#include "LevelInfo.h"
+#include "PngWriter.h"
+#include "SampleLevel.h"
+#include "level/LevelFiles.h"
+#include "shell/FileSystem.h"
+
+namespace tervale::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool LevelExists(const std::string& path)
+{
+    std::error_code error;
+    return fs::exists(level::FindLevelFiles(path).Dat, error);
+}
+
+struct Session {
+    shell::ProgramState state;
+    mapview::MapImage image;
+};
+
+// Loads a level without creating or changing any file.
+void LoadForReading(Session& session, const std::string& path, bool draw, bool verbose)
+{
+    if (!LevelExists(path)) {
+        Fail("no level " + path + ".DAT");
+    }
+    CliHost host(session.state, session.image, verbose, draw);
+    const level::FileResult result =
+        level::LoadLevel(path, session.state.Level, session.state.Map.Cache, host, level::LoadMode::ReadOnly);
+    if (!result.ok) {
+        Fail(result.error);
+    }
+}
+
+void SaveOrFail(Session& session, const std::string& path)
+{
+    CliHost host(session.state, session.image, false, false);
+    const level::FileResult result = level::SaveLevel(path, session.state.Level, host);
+    if (!result.ok) {
+        Fail(result.error);
+    }
+}
+
+struct Options {
+    std::string level;
+    bool json = false;
+    std::string output;
+    bool landscape = false;
+    bool verbose = false;
+    std::optional<std::uint64_t> seed;
+    bool force = false;
+};
+
+void RunInfo(const Options& options)
+{
+    Session session;
+    LoadForReading(session, options.level, false, false);
+    std::array<std::uint8_t, 8> stored{};
+    const shell::FileBytes hdr =
+        shell::ReadFilePrefix(level::FindLevelFiles(options.level).Hdr, 96, shell::OpenMode::ReadOnly);
+    for (std::size_t i = 0; hdr.ok && i < stored.size() && 88 + i < hdr.bytes.size(); ++i) {
+        stored[i] = hdr.bytes[88 + i];
+    }
+    const nlohmann::json info = DescribeLevel(session.state.Level, stored);
+    std::cout << (options.json ? info.dump(2) + "\n" : FormatLevelInfo(info));
+}
+
+void RunRender(const Options& options)
+{
+    Session session;
+    if (options.seed) {
+        session.state.Random.Seed(*options.seed);
+    }
+    session.state.Map.Mode = options.landscape ? mapview::EditMode::Landscape : mapview::EditMode::Unit;
+    LoadForReading(session, options.level, true, options.verbose);
+    const std::string reason =
+        WritePng(options.output, session.image.Bytes(), mapview::MapImage::Width, mapview::MapImage::Height);
+    if (!reason.empty()) {
+        Fail("cannot write " + options.output + ": " + reason);
+    }
+    std::cout << "Wrote the map of " << options.level << " to " << options.output << '\n';
+}
+
+void RunResave(const Options& options)
+{
+    Session session;
+    LoadForReading(session, options.level, false, false);
+    SaveOrFail(session, options.level);
+}
+
+void RunSample(const Options& options)
+{
+    if (LevelExists(options.level) && !options.force) {
+        Fail(options.level + ".DAT exists already; add --force to replace it");
+    }
+    Session session;
+    MakeSampleLevel(session.state.Level, options.seed.value_or(1));
+    SaveOrFail(session, options.level);
+    std::cout << "Wrote the sample level " << options.level << '\n';
+}
+
+} // namespace
+
+void AddLevelCommands(CLI::App& app)
+{
+    auto options = std::make_shared<Options>();
+    const auto levelOption = [&options](CLI::App* command) {
+        command->add_option("LEVEL", options->level, "Level path without extension (.DAT and .HDR are added)")
+            ->required();
+    };
+
+    auto* info = app.add_subcommand("info", "Show a level's variables, players, height range and objects");
+    levelOption(info);
+    info->add_flag("--json", options->json, "Print JSON");
+    info->callback([options] { RunInfo(*options); });
+
+    auto* render = app.add_subcommand("render", "Draw a level's map picture into a PNG file");
+    levelOption(render);
+    render->add_option("-o,--output", options->output, "PNG file to write")->required();
+    render->add_flag("--landscape", options->landscape, "Draw the terrain only, as in landscape mode");
+    render->add_option("--seed", options->seed, "Seed of the random water shades");
+    render->add_flag("-v,--verbose", options->verbose, "Show the loading progress");
+    render->callback([options] { RunRender(*options); });
+
+    auto* resave = app.add_subcommand("resave", "Load a level and save it back in place");
+    levelOption(resave);
+    resave->callback([options] { RunResave(*options); });
+
+    auto* sample = app.add_subcommand("sample", "Write a made-up sample level, for trying the tools without the game");
+    levelOption(sample);
+    sample->add_option("--seed", options->seed, "Seed of the sample");
+    sample->add_flag("--force", options->force, "Replace an existing level");
+    sample->callback([options] { RunSample(*options); });
+}
+
+void Fail(const std::string& message)
+{
+    std::cerr << "tervale-cli: " << message << '\n';
+    throw CLI::RuntimeError(1);
+}
+
+} // namespace tervale::cli
