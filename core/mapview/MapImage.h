@@ -53,7 +53,7 @@ public:
     struct MarkerMemo {
         bool valid = false;
         std::uint64_t revision = 0;    // the picture's revision right after those markers
-        std::vector<std::uint8_t> key; // everything the markers were drawn from
+        std::vector<std::uint64_t> key; // everything the markers were drawn from
     };
     MarkerMemo& Markers() { return m_markers; }
 

@@ -4,6 +4,7 @@
 #include "mapview/Colour.h"
 #include "mapview/DrawingSurface.h"
 #include "mapview/MapState.h"
+#include "mapview/MarkerPainter.h"
 #include "shell/Host.h"
 #include "shell/RandomSource.h"
 
@@ -12,11 +13,6 @@ namespace tervale::mapview {
 // The colour of a land cell of height h (v = h \ 3 at least 1): red and blue
 // max(0, 48 − v), green v held in 32..255.
 Colour LandColour(int height);
-
-// The centre colour of the marker of the object in a slot.
-Colour MarkerColour(const level::ObjectRecord& record, int slot, const MapState& state);
-// Each component times 0.9, rounded halves to even.
-Colour EdgeColour(Colour centre);
 
 // Brings the map picture up to date: clamps the heights, repaints the cells
 // whose colour changed since they were last painted (water in a random shade of

@@ -4,23 +4,24 @@
 #include <cstdint>
 
 #include "level/HeightMap.h"
-#include "mapview/ColourCache.h"
 #include "mapview/Colour.h"
+#include "mapview/ColourCache.h"
 #include "shell/RandomSource.h"
 
 namespace tervale::mapview {
 
-// The terrain cells a redraw must paint, with their colours. Tables are indexed
-// like the height map.
+// The terrain cells a redraw must paint. Tables are indexed like the height
+// map; the colour of a land cell to paint is its entry in the colour cache.
 struct TerrainPaint {
     static constexpr std::uint8_t Dirty = 1;
-    static constexpr std::uint8_t DirtyWater = 2;
+    static constexpr std::uint8_t Water = 2;
 
-    std::array<Colour, level::HeightMap::CellCount> colour; // valid where flagged Dirty
-    std::array<std::uint8_t, level::HeightMap::CellCount> flags;
-    std::array<std::uint8_t, level::HeightMap::Size> rows; // rows (y − 1) that hold a cell to paint, in order
+    std::array<std::uint8_t, level::HeightMap::CellCount> flags;  // Dirty, and Water for a cell turned to water
+    std::array<std::uint8_t, level::HeightMap::CellCount> shade;  // blue level of a cell turned to water
+    std::array<std::uint8_t, level::HeightMap::Size> rows;        // rows (y − 1) holding a cell to paint, in order
+    std::array<std::uint8_t, level::HeightMap::Size> rowCells;    // how many cells of each of those rows
+    std::array<std::uint8_t, level::HeightMap::Size> rowWater;    // how many of them turned to water
     int rowCount = 0;
-    std::array<std::uint8_t, level::HeightMap::Size> rowCells; // cells to paint in each row
 };
 
 // Clamps every height into 0..1024 and finds the cells whose colour differs
@@ -30,5 +31,8 @@ struct TerrainPaint {
 // loop and y as the inner one; a cell that stays water keeps its shade and
 // draws nothing.
 void FindTerrainPaint(level::HeightMap& map, ColourCache& cache, shell::RandomSource& random, TerrainPaint& paint);
+
+// The colour of a cell's key (v = height \ 3 held at 255; 0 is water).
+Colour ColourOfKey(int key);
 
 } // namespace tervale::mapview

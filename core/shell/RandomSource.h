@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -20,9 +21,14 @@ public:
     // Seeds from the time of day, as the random level generator does.
     void SeedFromTimeOfDay();
 
-    float Next();
-    // Int(r × n): a whole number 0..n − 1 from the next draw.
-    int NextInt(int n);
+    float Next()
+    {
+        ++m_drawCount;
+        return m_script.empty() ? FromEngine() : FromScript();
+    }
+    // Int(r × n): a whole number 0..n − 1 from the next draw. Multiplied in
+    // double: in single precision r × n can round up to n itself.
+    int NextInt(int n) { return static_cast<int>(std::floor(static_cast<double>(Next()) * n)); }
 
     void Script(const std::vector<float>& values);
     std::uint64_t DrawCount() const { return m_drawCount; }
@@ -30,6 +36,13 @@ public:
     static constexpr std::uint64_t DefaultSeed = 0x7E5A1E5EEDULL;
 
 private:
+    float FromEngine()
+    {
+        constexpr float scale = 1.0F / 16777216.0F; // 2^-24: every value is exact in a float
+        return static_cast<float>(m_engine() >> 8U) * scale;
+    }
+    float FromScript();
+
     pcg32 m_engine;
     std::deque<float> m_script;
     std::uint64_t m_drawCount = 0;

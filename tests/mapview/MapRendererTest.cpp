@@ -5,6 +5,7 @@
 #include "RecordingHost.h"
 #include "mapview/MapImage.h"
 #include "mapview/MapRenderer.h"
+#include "shell/NumberText.h"
 #include "shell/ProgramState.h"
 
 namespace tervale::mapview {
@@ -208,6 +209,62 @@ TEST_F(MapRendererTest, PictureMatchesTheGeneralSurface)
         for (int x = 0; x < 512; ++x) {
             ASSERT_EQ(image.Pixel(x, y), surface.At(x, y)) << x << "," << y;
         }
+    }
+}
+
+TEST_F(MapRendererTest, PictureFollowsEveryChangeBetweenRedraws)
+{
+    // The picture skips work that would change no pixel; after each kind of
+    // change it must still equal what the general surface gets.
+    state.Level.Map.Fill(400);
+    for (int slot = 1; slot <= 50; ++slot) {
+        Place(slot, 2, 1, static_cast<std::uint8_t>(slot % 4), static_cast<std::uint8_t>(slot * 4),
+              static_cast<std::uint8_t>(slot * 3));
+    }
+    shell::ProgramState copy = state;
+    MapImage image;
+    const auto redrawBoth = [&](const char* step) {
+        copy.Level = state.Level;
+        copy.Map.SelectedObject = state.Map.SelectedObject;
+        copy.Map.HoverObject = state.Map.HoverObject;
+        copy.Map.Mode = state.Map.Mode;
+        Redraw();
+        RedrawMap(copy.Level, copy.Map, copy.Random, image, host);
+        for (int y = 0; y < 512; ++y) {
+            for (int x = 0; x < 512; ++x) {
+                ASSERT_EQ(image.Pixel(x, y), surface.At(x, y)) << step << " at " << x << "," << y;
+            }
+        }
+    };
+    redrawBoth("first");
+    redrawBoth("unchanged");
+    state.Level.Objects.Record(5).PosX = 90;
+    redrawBoth("object moved");
+    state.Map.SelectedObject = 7;
+    redrawBoth("selected");
+    state.Map.HoverObject = 7;
+    redrawBoth("hovered");
+    state.Level.Objects.Record(9).Player = level::Player::Nature;
+    redrawBoth("owner changed");
+    state.Level.Map.Heights(20, 20) = 0;
+    redrawBoth("terrain under no marker changed");
+    image.FillRect(0, 0, 512, 512, Rgb(1, 2, 3));
+    surface.FillRect(0, 0, 512, 512, Rgb(1, 2, 3));
+    state.Map.Cache.InvalidateAll();
+    copy.Map.Cache.InvalidateAll();
+    redrawBoth("painted over and invalidated");
+    state.Map.Mode = EditMode::Landscape;
+    redrawBoth("landscape");
+    state.Map.Mode = EditMode::Unit;
+    redrawBoth("unit again");
+    redrawBoth("unit unchanged");
+}
+
+TEST(MarkerColourTest, EdgeIsNineTenthsRoundedHalfToEven)
+{
+    for (std::uint32_t c = 0; c < 256; ++c) {
+        const auto expected = static_cast<std::uint32_t>(shell::RoundHalfEven(c * 0.9));
+        EXPECT_EQ(EdgeColour(Rgb(c, c, c)), Rgb(expected, expected, expected)) << c;
     }
 }
 

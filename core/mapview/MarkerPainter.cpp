@@ -1,0 +1,160 @@
+#include "mapview/MarkerPainter.h"
+
+#include <array>
+#include <cstring>
+
+namespace tervale::mapview {
+namespace {
+
+// c × 0.9 rounded halves to even, in whole numbers: 9c / 10 with the remainder
+// deciding, which gives the same result as the product in double precision.
+constexpr std::uint8_t NineTenths(unsigned component)
+{
+    const unsigned scaled = component * 9;
+    unsigned quotient = scaled / 10;
+    const unsigned remainder = scaled % 10;
+    if (remainder > 5 || (remainder == 5 && quotient % 2 == 1)) {
+        ++quotient;
+    }
+    return static_cast<std::uint8_t>(quotient);
+}
+
+constexpr std::array<std::uint8_t, 256> EdgeTable = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned c = 0; c < table.size(); ++c) {
+        table[c] = NineTenths(c);
+    }
+    return table;
+}();
+
+struct Marker {
+    int x;
+    int y;
+    Colour centre;
+    Colour edge;
+    Colour corner;
+};
+
+template <typename Paint>
+void ForEachMarker(const level::ObjectTable& objects, const MapState& state, Paint paint)
+{
+    for (int slot = 1; slot <= level::ObjectTable::SlotCount; ++slot) {
+        const level::ObjectRecord& record = objects.Record(slot);
+        if (!record.IsShown()) {
+            continue;
+        }
+        const Colour centre = MarkerColour(record, slot, state);
+        const Colour corner = slot == state.HoverObject      ? Rgb(255, 128, 255)
+                              : slot == state.SelectedObject ? Rgb(255, 255, 255)
+                                                             : Rgb(0, 0, 0);
+        paint(Marker{2 * record.PosX - 2, 2 * record.PosY - 2, centre, EdgeColour(centre), corner});
+    }
+}
+
+void PaintMarkerPixels(const Marker& m, DrawingSurface& surface)
+{
+    surface.SetPixel(m.x, m.y, m.centre);
+    surface.SetPixel(m.x - 1, m.y, m.edge);
+    surface.SetPixel(m.x, m.y - 1, m.edge);
+    surface.SetPixel(m.x + 1, m.y, m.edge);
+    surface.SetPixel(m.x, m.y + 1, m.edge);
+    surface.SetPixel(m.x - 1, m.y - 1, m.corner);
+    surface.SetPixel(m.x + 1, m.y - 1, m.corner);
+    surface.SetPixel(m.x - 1, m.y + 1, m.corner);
+    surface.SetPixel(m.x + 1, m.y + 1, m.corner);
+}
+
+// Three pixels a, b, c as the 9 bytes of one marker row: 8 in a word, 1 over.
+void PutMarkerRow(std::uint8_t* out, Colour a, Colour b, Colour c)
+{
+    const std::uint64_t word = std::uint64_t{a & 0xFFFFFFU} | std::uint64_t{b & 0xFFFFFFU} << 24U |
+                               std::uint64_t{c & 0xFFFFU} << 48U;
+    std::memcpy(out, &word, sizeof word);
+    out[8] = Blue(c);
+}
+
+// Everything the markers are drawn from: per slot its kind, class, owner and
+// position (the first eight bytes of the record less the fine positions and
+// Field7), then the selected and hovered slots.
+void MarkerKey(const level::ObjectTable& objects, const MapState& state, std::vector<std::uint64_t>& key)
+{
+    constexpr std::uint64_t drawnBytes = 0x00FF00FF00FFFFFFULL; // UnitId1, UnitId2, Player, PosY, PosX
+    key.resize(level::ObjectTable::SlotCount + 1);
+    std::uint64_t* out = key.data();
+    for (const level::ObjectRecord& record : objects) {
+        const std::uint8_t bytes[8] = {record.UnitId1, record.UnitId2, record.Player, record.PosYFine,
+                                       record.PosY,    record.PosXFine, record.PosX,  record.Field7};
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes, sizeof word);
+        *out++ = word & drawnBytes;
+    }
+    *out = static_cast<std::uint32_t>(state.SelectedObject) |
+           std::uint64_t{static_cast<std::uint32_t>(state.HoverObject)} << 32U;
+}
+
+} // namespace
+
+Colour MarkerColour(const level::ObjectRecord& record, int slot, const MapState& state)
+{
+    Colour colour = Rgb(187, 187, 187);
+    if (record.Player == level::Player::Blue && record.UnitId2 < 3 && record.UnitId1 < 20) {
+        colour = Rgb(0, 0, 255);
+    }
+    switch (record.Player) {
+    case level::Player::Red: colour = Rgb(255, 0, 0); break;
+    case level::Player::Yellow: colour = Rgb(255, 255, 0); break;
+    case level::Player::Green: colour = Rgb(0, 255, 0); break;
+    case level::Player::Nature: colour = Rgb(128, 128, 128); break;
+    default: break;
+    }
+    if (slot == state.SelectedObject) {
+        colour = Rgb(255, 255, 255);
+    }
+    if (slot == state.HoverObject) {
+        colour = Rgb(255, 200, 200);
+    }
+    return colour;
+}
+
+Colour EdgeColour(Colour centre)
+{
+    return Rgb(EdgeTable[Red(centre)], EdgeTable[Green(centre)], EdgeTable[Blue(centre)]);
+}
+
+void PaintMarkers(const level::ObjectTable& objects, const MapState& state, DrawingSurface& surface)
+{
+    ForEachMarker(objects, state, [&surface](const Marker& m) { PaintMarkerPixels(m, surface); });
+}
+
+void PaintMarkers(const level::ObjectTable& objects, const MapState& state, MapImage& image, bool terrainPainted)
+{
+    // While the terrain keeps changing (a brush stroke, the generator) the
+    // markers are painted every time, and working out their key would only add
+    // to the cost; it is taken at the first redraw that paints no terrain.
+    static thread_local std::vector<std::uint64_t> key;
+    MapImage::MarkerMemo& memo = image.Markers();
+    if (!terrainPainted) {
+        MarkerKey(objects, state, key);
+        if (memo.valid && memo.revision == image.Revision() && memo.key == key) {
+            return;
+        }
+    }
+    std::uint8_t* pixels = image.PaintBuffer();
+    ForEachMarker(objects, state, [&image, pixels](const Marker& m) {
+        if (m.x < 1 || m.y < 1 || m.x > MapImage::Width - 2 || m.y > MapImage::Height - 2) {
+            PaintMarkerPixels(m, image); // clipped pixel by pixel at the picture's edge
+            return;
+        }
+        std::uint8_t* above = pixels + MapImage::Offset(m.x - 1, m.y - 1);
+        PutMarkerRow(above, m.corner, m.edge, m.corner);
+        PutMarkerRow(above + MapImage::RowBytes, m.edge, m.centre, m.edge);
+        PutMarkerRow(above + 2 * MapImage::RowBytes, m.corner, m.edge, m.corner);
+    });
+    memo.valid = !terrainPainted;
+    memo.revision = image.Revision();
+    if (memo.valid) {
+        memo.key.swap(key);
+    }
+}
+
+} // namespace tervale::mapview
