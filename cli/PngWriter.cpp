@@ -13,7 +13,9 @@ void AppendBytes(png_structp png, png_bytep data, png_size_t length)
     out->insert(out->end(), data, data + length);
 }
 
-void NoFlush(png_structp /*png*/) {}
+void NoFlush(png_structp /*png*/)
+{
+}
 
 } // namespace
 

@@ -30,7 +30,8 @@ void ReadObjects(std::span<const std::uint8_t> file, ObjectTable& objects)
     if (file.size() <= ObjectsOffset) {
         return;
     }
-    const std::span<const std::uint8_t> block = file.subspan(ObjectsOffset, std::min(ObjectsSize, file.size() - ObjectsOffset));
+    const std::span<const std::uint8_t> block =
+        file.subspan(ObjectsOffset, std::min(ObjectsSize, file.size() - ObjectsOffset));
     for (int slot = 1; slot <= ObjectTable::SlotCount; ++slot) {
         const std::size_t start = static_cast<std::size_t>(slot - 1) * ObjectRecord::FileSize;
         if (start >= block.size()) {

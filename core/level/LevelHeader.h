@@ -48,10 +48,7 @@ public:
     void Touch() { ++m_revision; }
 
 private:
-    static std::size_t Index(int row, int column)
-    {
-        return static_cast<std::size_t>(row * PlayerTotal + column);
-    }
+    static std::size_t Index(int row, int column) { return static_cast<std::size_t>(row * PlayerTotal + column); }
     void ClickReaction(int row, int column);
 
     std::array<bool, PlayerTotal * PlayerTotal> m_checks{};

@@ -16,9 +16,9 @@ struct ObjectRecord {
     static constexpr std::size_t ExtraDataSize = 46;
     static constexpr std::size_t FileSize = 9 + ExtraDataSize;
 
-    std::uint8_t UnitId1 = 0;   // kind within the class
-    std::uint8_t UnitId2 = 0;   // class
-    std::uint8_t Player = 0;    // 0..3 or 255 for nature; other values kept as found
+    std::uint8_t UnitId1 = 0; // kind within the class
+    std::uint8_t UnitId2 = 0; // class
+    std::uint8_t Player = 0;  // 0..3 or 255 for nature; other values kept as found
     std::uint8_t PosYFine = 0;
     std::uint8_t PosY = 0;
     std::uint8_t PosXFine = 0;

@@ -52,7 +52,7 @@ public:
     // What the renderer knows of the object markers it last painted here.
     struct MarkerMemo {
         bool valid = false;
-        std::uint64_t revision = 0;    // the picture's revision right after those markers
+        std::uint64_t revision = 0;     // the picture's revision right after those markers
         std::vector<std::uint64_t> key; // everything the markers were drawn from
     };
     MarkerMemo& Markers() { return m_markers; }

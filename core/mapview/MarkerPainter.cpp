@@ -67,8 +67,8 @@ void PaintMarkerPixels(const Marker& m, DrawingSurface& surface)
 // Three pixels a, b, c as the 9 bytes of one marker row: 8 in a word, 1 over.
 void PutMarkerRow(std::uint8_t* out, Colour a, Colour b, Colour c)
 {
-    const std::uint64_t word = std::uint64_t{a & 0xFFFFFFU} | std::uint64_t{b & 0xFFFFFFU} << 24U |
-                               std::uint64_t{c & 0xFFFFU} << 48U;
+    const std::uint64_t word =
+        std::uint64_t{a & 0xFFFFFFU} | std::uint64_t{b & 0xFFFFFFU} << 24U | std::uint64_t{c & 0xFFFFU} << 48U;
     std::memcpy(out, &word, sizeof word);
     out[8] = Blue(c);
 }
@@ -82,8 +82,8 @@ void MarkerKey(const level::ObjectTable& objects, const MapState& state, std::ve
     key.resize(level::ObjectTable::SlotCount + 1);
     std::uint64_t* out = key.data();
     for (const level::ObjectRecord& record : objects) {
-        const std::uint8_t bytes[8] = {record.UnitId1, record.UnitId2, record.Player, record.PosYFine,
-                                       record.PosY,    record.PosXFine, record.PosX,  record.Field7};
+        const std::uint8_t bytes[8] = {record.UnitId1, record.UnitId2,  record.Player, record.PosYFine,
+                                       record.PosY,    record.PosXFine, record.PosX,   record.Field7};
         std::uint64_t word = 0;
         std::memcpy(&word, bytes, sizeof word);
         *out++ = word & drawnBytes;

@@ -163,8 +163,8 @@ void FindTerrainPaint(HeightMap& map, ColourCache& cache, shell::RandomSource& r
             continue;
         }
         int water = 0;
-        const int count = CheckRow(heights + base, before + base, keys + base, colours + base,
-                                   paint.flags.data() + base, water);
+        const int count =
+            CheckRow(heights + base, before + base, keys + base, colours + base, paint.flags.data() + base, water);
         if (count == 0) {
             continue;
         }

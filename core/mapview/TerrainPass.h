@@ -16,11 +16,11 @@ struct TerrainPaint {
     static constexpr std::uint8_t Dirty = 1;
     static constexpr std::uint8_t Water = 2;
 
-    std::array<std::uint8_t, level::HeightMap::CellCount> flags;  // Dirty, and Water for a cell turned to water
-    std::array<std::uint8_t, level::HeightMap::CellCount> shade;  // blue level of a cell turned to water
-    std::array<std::uint8_t, level::HeightMap::Size> rows;        // rows (y − 1) holding a cell to paint, in order
-    std::array<std::uint8_t, level::HeightMap::Size> rowCells;    // how many cells of each of those rows
-    std::array<std::uint8_t, level::HeightMap::Size> rowWater;    // how many of them turned to water
+    std::array<std::uint8_t, level::HeightMap::CellCount> flags; // Dirty, and Water for a cell turned to water
+    std::array<std::uint8_t, level::HeightMap::CellCount> shade; // blue level of a cell turned to water
+    std::array<std::uint8_t, level::HeightMap::Size> rows;       // rows (y − 1) holding a cell to paint, in order
+    std::array<std::uint8_t, level::HeightMap::Size> rowCells;   // how many cells of each of those rows
+    std::array<std::uint8_t, level::HeightMap::Size> rowWater;   // how many of them turned to water
     int rowCount = 0;
 };
 

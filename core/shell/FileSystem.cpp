@@ -15,9 +15,8 @@ namespace {
 
 std::string Lower(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
     return text;
 }
 
@@ -53,8 +52,8 @@ fs::path ResolvePathNoCase(const fs::path& path)
     fs::path resolved;
     bool matching = true;
     for (const fs::path& part : path) {
-        const bool special = part == path.root_name() || part == path.root_directory() || part == "." ||
-                             part == ".." || part.empty();
+        const bool special =
+            part == path.root_name() || part == path.root_directory() || part == "." || part == ".." || part.empty();
         if (!matching || special) {
             resolved /= part;
             continue;

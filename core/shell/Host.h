@@ -19,8 +19,7 @@ public:
     virtual void SetStatusPanel(int panel, const std::string& text) = 0;
     virtual std::string StatusPanel(int panel) const = 0;
     virtual void SetCaption(const std::string& caption) = 0;
-    virtual MessageAnswer ShowMessage(const std::string& text, const std::string& title,
-                                      MessageButtons buttons) = 0;
+    virtual MessageAnswer ShowMessage(const std::string& text, const std::string& title, MessageButtons buttons) = 0;
     // Lets the user interface process the events that are waiting.
     virtual void DoEvents() = 0;
     // Brings the map picture up to date with the level.
@@ -34,8 +33,7 @@ public:
     void SetStatusPanel(int panel, const std::string& text) override;
     std::string StatusPanel(int panel) const override;
     void SetCaption(const std::string& caption) override { m_caption = caption; }
-    MessageAnswer ShowMessage(const std::string& text, const std::string& title,
-                              MessageButtons buttons) override;
+    MessageAnswer ShowMessage(const std::string& text, const std::string& title, MessageButtons buttons) override;
     void DoEvents() override {}
     void RedrawMap() override {}
 

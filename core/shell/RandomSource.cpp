@@ -4,7 +4,9 @@
 
 namespace tervale::shell {
 
-RandomSource::RandomSource(std::uint64_t seed) : m_engine(seed) {}
+RandomSource::RandomSource(std::uint64_t seed) : m_engine(seed)
+{
+}
 
 void RandomSource::Seed(std::uint64_t seed)
 {

@@ -70,7 +70,8 @@ TEST_F(CliTest, RenderWritesTheMapPicture)
     EXPECT_EQ((bytes[16] << 24 | bytes[17] << 16 | bytes[18] << 8 | bytes[19]), 512); // width
     EXPECT_EQ((bytes[20] << 24 | bytes[21] << 16 | bytes[22] << 8 | bytes[23]), 512); // height
 
-    ASSERT_EQ(RunCli("render " + Quoted(temp / "Sample") + " -o " + Quoted(temp / "again.png") + " --seed 5").exitCode, 0);
+    ASSERT_EQ(RunCli("render " + Quoted(temp / "Sample") + " -o " + Quoted(temp / "again.png") + " --seed 5").exitCode,
+              0);
     EXPECT_EQ(ReadBytes(temp / "again.png"), bytes); // the same seed gives the same water
 }
 

@@ -56,7 +56,7 @@ TEST(ObjectTableTest, FirstFreeSlotIsTheLowestFreeOne)
 {
     ObjectTable table;
     EXPECT_EQ(table.FirstFreeSlot(), 1);
-    table.Record(1).PosY = 5;            // not free
+    table.Record(1).PosY = 5;               // not free
     table.Record(2).Player = Player::Green; // free whatever its owner
     EXPECT_EQ(table.FirstFreeSlot(), 2);
     for (ObjectRecord& record : table) {

@@ -91,7 +91,8 @@ TEST_F(SafeSaveTest, BadTextNamesTheFieldAndWritesNothing)
 TEST_F(SafeSaveTest, ReadOnlyFolderLeavesThePairAndReportsTheReason)
 {
     fs::permissions(temp.Path(), fs::perms::others_exec, fs::perm_options::add);
-    fs::permissions(Folder(), fs::perms::all & ~(fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write));
+    fs::permissions(Folder(),
+                    fs::perms::all & ~(fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write));
     fs::permissions(Hdr(), fs::perms::others_read | fs::perms::others_write, fs::perm_options::add);
     fs::permissions(Dat(), fs::perms::others_read, fs::perm_options::add);
     const int outcome = RunUnprivileged([this] {

@@ -69,8 +69,8 @@ TEST_F(MapRendererTest, HeightColoursFollowTheTable)
     const struct {
         std::int16_t height;
         Colour colour;
-    } cases[] = {{3, Rgb(47, 32, 47)},    {50, Rgb(32, 32, 32)},   {96, Rgb(16, 32, 16)},  {144, Rgb(0, 48, 0)},
-                 {300, Rgb(0, 100, 0)},   {765, Rgb(0, 255, 0)},   {1024, Rgb(0, 255, 0)}, {1100, Rgb(0, 255, 0)}};
+    } cases[] = {{3, Rgb(47, 32, 47)},  {50, Rgb(32, 32, 32)}, {96, Rgb(16, 32, 16)},  {144, Rgb(0, 48, 0)},
+                 {300, Rgb(0, 100, 0)}, {765, Rgb(0, 255, 0)}, {1024, Rgb(0, 255, 0)}, {1100, Rgb(0, 255, 0)}};
     int x = 1;
     for (const auto& c : cases) {
         state.Level.Map.Heights(x++, 2) = c.height;
@@ -103,7 +103,7 @@ TEST_F(MapRendererTest, WaterTakesAShadeOnlyWhenACellTurnsToWater)
     EXPECT_EQ(surface.fills, 0);
     EXPECT_EQ(state.Random.DrawCount(), 16383U);
 
-    state.Level.Map.Heights(10, 10) = 0; // land turns to water
+    state.Level.Map.Heights(10, 10) = 0;  // land turns to water
     state.Level.Map.Heights(20, 20) = -5; // water stays water
     state.Random.Script({0.95F});
     surface.ResetCounts();
@@ -165,8 +165,8 @@ TEST_F(MapRendererTest, MarkersOnlyForShownObjectsInUnitMode)
 {
     state.Level.Map.Fill(300);
     Redraw();
-    Place(1, 2, 1, 1, 0, 30);   // PosX 0: not drawn
-    Place(2, 0, 1, 1, 40, 30);  // no kind: not drawn
+    Place(1, 2, 1, 1, 0, 30);    // PosX 0: not drawn
+    Place(2, 0, 1, 1, 40, 30);   // no kind: not drawn
     Place(3, 2, 1, 1, 255, 255); // centre at 508, 508
     Place(4, 2, 1, 1, 1, 1);     // centre at 0, 0: the pixels off the picture are skipped
     surface.ResetCounts();

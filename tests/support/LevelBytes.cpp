@@ -15,7 +15,7 @@ void PutHeight(std::vector<std::uint8_t>& dat, int x, int y, std::int16_t height
 void PutRecord(std::vector<std::uint8_t>& dat, int slot, const level::ObjectRecord& record)
 {
     const std::size_t offset = 81987 + static_cast<std::size_t>(slot - 1) * 55;
-    const std::uint8_t fields[] = {record.UnitId1, record.UnitId2, record.Player,   record.PosYFine, record.PosY,
+    const std::uint8_t fields[] = {record.UnitId1,  record.UnitId2, record.Player, record.PosYFine, record.PosY,
                                    record.PosXFine, record.PosX,    record.Field7, record.Direction};
     for (std::size_t i = 0; i < 9; ++i) {
         dat.at(offset + i) = fields[i];

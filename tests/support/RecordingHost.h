@@ -20,7 +20,10 @@ public:
     };
 
     void SetStatusText(const std::string& text) override { statusTexts.push_back(text); }
-    void SetStatusPanel(int panel, const std::string& text) override { panels.at(static_cast<std::size_t>(panel - 1)) = text; }
+    void SetStatusPanel(int panel, const std::string& text) override
+    {
+        panels.at(static_cast<std::size_t>(panel - 1)) = text;
+    }
     std::string StatusPanel(int panel) const override { return panels.at(static_cast<std::size_t>(panel - 1)); }
     void SetCaption(const std::string& text) override { caption = text; }
     shell::MessageAnswer ShowMessage(const std::string& text, const std::string& title,
