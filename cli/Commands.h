@@ -10,6 +10,8 @@ namespace tervale::cli {
 // its work in its callback and ends in Fail when it cannot: the message goes to
 // standard error and the program exits with status 1.
 void AddLevelCommands(CLI::App& app);
+void AddSettingsCommands(CLI::App& app);
+void AddPackCommands(CLI::App& app);
 
 [[noreturn]] void Fail(const std::string& message);
 

@@ -8,6 +8,8 @@ int main(int argc, char** argv)
     CLI::App app{"Tervale's level tools without a window."};
     app.require_subcommand(1);
     tervale::cli::AddLevelCommands(app);
+    tervale::cli::AddSettingsCommands(app);
+    tervale::cli::AddPackCommands(app);
     CLI11_PARSE(app, argc, argv);
     return 0;
 }

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "level/Level.h"
+#include "level/ObjectCatalogue.h"
 #include "mapview/MapState.h"
+#include "shell/FileEngine.h"
 #include "shell/RandomSource.h"
 
 namespace tervale::shell {
@@ -12,8 +14,10 @@ namespace tervale::shell {
 // operations take the parts they need by reference.
 struct ProgramState {
     level::Level Level;
+    level::ObjectCatalogue Catalogue; // named object kinds, built or read once at start-up
     mapview::MapState Map;
     RandomSource Random;
+    FileEngine Packs; // the resource pack module; a rebuild's larger directory size lasts the run
     std::string GamePath;     // the game's install folder, ending in a separator once known
     std::string LevelsFolder; // GamePath + "levels" + separator
 };

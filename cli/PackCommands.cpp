@@ -1,0 +1,134 @@
+// pack list, add and extract: the commands on packed resource files such as
+// data.kiv. Listing and extracting never create or change a pack; adding
+// creates a missing one.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "Commands.h"
+#include "shell/FileEngine.h"
+#include "shell/FileSystem.h"
+
+namespace tervale::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Options {
+    std::string pack;
+    std::string file;
+    std::string name;
+    std::optional<std::string> storedName;
+    std::string dest;
+    bool json = false;
+};
+
+// Opens a pack that must exist already, so that reading it never writes one.
+void OpenExisting(shell::FileEngine& engine, const std::string& pack)
+{
+    std::error_code error;
+    const fs::path found = shell::ResolvePathNoCase(pack);
+    if (!fs::exists(found, error)) {
+        Fail("no pack " + pack);
+    }
+    if (fs::is_regular_file(found, error) && fs::file_size(found, error) == 0) {
+        Fail(pack + " is empty; it holds no resource pack");
+    }
+    const shell::PackResult opened = engine.OpenPack(pack);
+    engine.ClosePack();
+    if (!opened.Ok()) {
+        Fail(opened.Error);
+    }
+}
+
+void RunList(const Options& options)
+{
+    shell::FileEngine engine;
+    OpenExisting(engine, options.pack);
+    const auto& entries = engine.PackEntries();
+    nlohmann::json list = nlohmann::json::array();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const shell::PackEntry& entry = entries[i];
+        if (!entry.IsFree()) {
+            list.push_back({{"index", i},
+                            {"name", entry.Name()},
+                            {"date", entry.DateAdded},
+                            {"time", entry.TimeAdded},
+                            {"offset", entry.DataOffset},
+                            {"size", entry.DataSize}});
+        }
+    }
+    if (options.json) {
+        const nlohmann::json pack = {{"upperBound", engine.PackUpperBound()}, {"entries", list}};
+        std::cout << pack.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        return;
+    }
+    std::cout << "Index  Date        Time        Offset        Size  Name\n";
+    for (const nlohmann::json& entry : list) {
+        char numbers[96];
+        std::snprintf(numbers, sizeof numbers, "%5zu  %-10.10s  %-8.8s  %10d  %10d  ",
+                      entry["index"].get<std::size_t>(), entry["date"].get<std::string>().c_str(),
+                      entry["time"].get<std::string>().c_str(), entry["offset"].get<int>(), entry["size"].get<int>());
+        std::cout << numbers << entry["name"].get<std::string>() << '\n';
+    }
+    std::cout << list.size() << " of " << entries.size() << " entries used\n";
+}
+
+void RunAdd(const Options& options)
+{
+    const std::string name = options.storedName.value_or(fs::path(options.file).filename().string());
+    shell::FileEngine engine;
+    const shell::PackResult added = engine.AddFile(options.pack, options.file, name);
+    switch (added.Outcome) {
+    case shell::PackOutcome::Failed: Fail(added.Error);
+    case shell::PackOutcome::AlreadyStored: Fail(options.pack + " holds a file named " + name + " already");
+    default: break;
+    }
+    std::cout << "Added " << options.file << " to " << options.pack << " as " << name << '\n';
+}
+
+void RunExtract(const Options& options)
+{
+    shell::FileEngine engine;
+    OpenExisting(engine, options.pack);
+    const shell::PackResult extracted = engine.ExtractFile(options.pack, options.name, options.dest);
+    switch (extracted.Outcome) {
+    case shell::PackOutcome::Failed: Fail(extracted.Error);
+    case shell::PackOutcome::NotFound: Fail(options.pack + " holds no file named " + options.name);
+    default: break;
+    }
+    std::cout << "Wrote " << options.name << " from " << options.pack << " to " << options.dest << '\n';
+}
+
+} // namespace
+
+void AddPackCommands(CLI::App& app)
+{
+    auto options = std::make_shared<Options>();
+
+    auto* pack = app.add_subcommand("pack", "List, add to or extract from a packed resource file such as data.kiv");
+    pack->require_subcommand(1);
+
+    auto* list = pack->add_subcommand("list", "List the stored files: name, date, time, offset and size");
+    list->add_option("PACK", options->pack, "Pack file")->required();
+    list->add_flag("--json", options->json, "Print JSON");
+    list->callback([options] { RunList(*options); });
+
+    auto* add = pack->add_subcommand("add", "Store a file in a pack, creating the pack when missing");
+    add->add_option("PACK", options->pack, "Pack file")->required();
+    add->add_option("FILE", options->file, "File to store")->required();
+    add->add_option("--name", options->storedName, "Stored name (the file's own name when not given)");
+    add->callback([options] { RunAdd(*options); });
+
+    auto* extract = pack->add_subcommand("extract", "Write a stored file, found by name without regard to case");
+    extract->add_option("PACK", options->pack, "Pack file")->required();
+    extract->add_option("NAME", options->name, "Stored name")->required();
+    extract->add_option("DEST", options->dest, "File to write")->required();
+    extract->callback([options] { RunExtract(*options); });
+}
+
+} // namespace tervale::cli

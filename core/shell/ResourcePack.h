@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tervale::shell {
+
+// The packed resource file ("data.kiv"): a directory at the start of the file,
+// then the stored files' bytes one after another, unchanged.
+//
+//   offset 0   4 bytes   the directory's highest entry index (signed 32-bit, little-endian)
+//   offset 4   281 bytes for each entry 0..upper bound, without padding
+//   then       the stored files, each where its entry says
+//
+// An entry: the name (255 bytes, blank-padded; NUL bytes in an entry never
+// named), the date added ("MM-DD-YYYY"), the time added ("HH:MM:SS"), the
+// position of the first data byte counted from 1, and the data size. A size of
+// 0 marks the entry as free. An upper bound of 0 means the file has no
+// directory yet.
+namespace pack {
+
+inline constexpr std::size_t HeaderSize = 4;
+inline constexpr std::size_t EntrySize = 281;
+inline constexpr std::size_t NameSize = 255;
+inline constexpr std::size_t DateSize = 10;
+inline constexpr std::size_t TimeSize = 8;
+inline constexpr std::size_t DateOffset = NameSize;
+inline constexpr std::size_t TimeOffset = DateOffset + DateSize;
+inline constexpr std::size_t DataOffsetOffset = TimeOffset + TimeSize;
+inline constexpr std::size_t DataSizeOffset = DataOffsetOffset + 4;
+// The directory a new pack gets: entries 0..24.
+inline constexpr std::int32_t DefaultUpperBound = 24;
+// A full pack is rebuilt with this many more entries.
+inline constexpr std::int32_t GrowBy = 5;
+
+} // namespace pack
+
+// One directory entry as stored: the texts keep their stored bytes.
+struct PackEntry {
+    std::string FileName = std::string(pack::NameSize, '\0');
+    std::string DateAdded = std::string(pack::DateSize, '\0');
+    std::string TimeAdded = std::string(pack::TimeSize, '\0');
+    std::int32_t DataOffset = 0; // file offset + 1; 0 in an unused entry
+    std::int32_t DataSize = 0;   // 0 marks the entry as free
+
+    bool IsFree() const { return DataSize == 0; }
+    // The stored name as the directory reads it back: every NUL removed, then
+    // every trailing blank.
+    std::string Name() const;
+};
+
+// The local date and time an entry records.
+struct PackDateTime {
+    int Year = 2000;
+    int Month = 1;
+    int Day = 1;
+    int Hour = 0;
+    int Minute = 0;
+    int Second = 0;
+};
+
+// A name followed by blanks up to the name field's 255 bytes.
+std::string PadPackName(std::string_view name);
+std::string FormatPackDate(const PackDateTime& when); // "MM-DD-YYYY"
+std::string FormatPackTime(const PackDateTime& when); // "HH:MM:SS"
+
+// Size of the header and directory of a pack with entries 0..upperBound.
+std::uint64_t DirectorySize(std::int32_t upperBound);
+
+std::int32_t ReadPackInt(std::span<const std::uint8_t> bytes, std::size_t offset);
+void WritePackInt(std::span<std::uint8_t> bytes, std::size_t offset, std::int32_t value);
+
+PackEntry DecodePackEntry(std::span<const std::uint8_t, pack::EntrySize> bytes);
+void EncodePackEntry(const PackEntry& entry, std::span<std::uint8_t, pack::EntrySize> bytes);
+// The header and every entry, in the layout above.
+std::vector<std::uint8_t> EncodeDirectory(std::int32_t upperBound, const std::vector<PackEntry>& entries);
+
+// Why a directory read from a file of fileSize bytes cannot be trusted, or
+// nothing when every used entry's data lies inside the file.
+std::optional<std::string> FindDirectoryDamage(const std::vector<PackEntry>& entries, std::uint64_t fileSize);
+
+} // namespace tervale::shell

@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "TempFolder.h"
+#include "shell/FileEngine.h"
+
+namespace tervale::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+// The pictures in the order the maintenance prompt packs them, and the order
+// the first run unpacks them in.
+const std::vector<std::string> PackOrder = {"splash.gif", "toolbar1.gif", "toolbar2.gif", "ok.gif",
+                                            "save.gif",   "create.gif",   "delete.gif"};
+const std::vector<std::string> FirstRunOrder = {"splash.gif", "toolbar1.gif", "toolbar2.gif", "ok.gif",
+                                                "create.gif", "delete.gif",   "save.gif"};
+
+PackDateTime FixedTime()
+{
+    return {2024, 3, 9, 4, 5, 7};
+}
+
+// Fields of a pack read straight from its bytes, independent of the reader.
+std::int32_t Int32At(const Bytes& bytes, std::size_t offset)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes.at(offset)) |
+                                     static_cast<std::uint32_t>(bytes.at(offset + 1)) << 8 |
+                                     static_cast<std::uint32_t>(bytes.at(offset + 2)) << 16 |
+                                     static_cast<std::uint32_t>(bytes.at(offset + 3)) << 24);
+}
+
+struct RawEntry {
+    std::string name; // all 255 bytes
+    std::string date;
+    std::string time;
+    std::int32_t offset;
+    std::int32_t size;
+};
+
+RawEntry EntryAt(const Bytes& pack, std::size_t index)
+{
+    const std::size_t at = 4 + 281 * index;
+    const auto text = [&](std::size_t from, std::size_t length) {
+        return std::string(pack.begin() + static_cast<std::ptrdiff_t>(at + from),
+                           pack.begin() + static_cast<std::ptrdiff_t>(at + from + length));
+    };
+    return {text(0, 255), text(255, 10), text(265, 8), Int32At(pack, at + 273), Int32At(pack, at + 277)};
+}
+
+Bytes DataOf(const Bytes& pack, const RawEntry& entry)
+{
+    const auto from = pack.begin() + entry.offset - 1;
+    return {from, from + entry.size};
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string Padded(const std::string& name)
+{
+    return name + std::string(255 - name.size(), ' ');
+}
+
+void PutInt32(Bytes& bytes, std::size_t offset, std::int32_t value)
+{
+    for (std::size_t i = 0; i < 4; ++i) {
+        bytes[offset + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i));
+    }
+}
+
+// A pack built by hand: entries given as (stored name bytes, offset, size),
+// followed by data bytes.
+Bytes HandMadePack(std::int32_t upperBound, const std::vector<RawEntry>& entries, const Bytes& data)
+{
+    Bytes pack(4 + 281 * static_cast<std::size_t>(upperBound + 1), 0);
+    PutInt32(pack, 0, upperBound);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::size_t at = 4 + 281 * i;
+        std::copy(entries[i].name.begin(), entries[i].name.end(), pack.begin() + static_cast<std::ptrdiff_t>(at));
+        PutInt32(pack, at + 273, entries[i].offset);
+        PutInt32(pack, at + 277, entries[i].size);
+    }
+    pack.insert(pack.end(), data.begin(), data.end());
+    return pack;
+}
+
+// An upper bound followed by extra zero bytes.
+Bytes HeaderOnly(std::int32_t upperBound, std::size_t extra)
+{
+    Bytes pack(4 + extra, 0);
+    PutInt32(pack, 0, upperBound);
+    return pack;
+}
+
+class ResourcePackTest : public ::testing::Test {
+protected:
+    // Writes the seven pictures, each with its own length and bytes.
+    void WritePictures()
+    {
+        for (std::size_t i = 0; i < PackOrder.size(); ++i) {
+            pictures.push_back(test::PatternBytes(900 - 100 * i, static_cast<std::uint8_t>(i)));
+            test::WriteBytes(temp / PackOrder[i], pictures.back());
+        }
+    }
+    void PackPictures()
+    {
+        for (const std::string& name : PackOrder) {
+            ASSERT_EQ(engine.AddFile(temp / "data.kiv", temp / name, name).Outcome, PackOutcome::Done) << name;
+        }
+    }
+
+    test::TempFolder temp;
+    FileEngine engine{FixedTime};
+    std::vector<Bytes> pictures; // in PackOrder
+};
+
+TEST_F(ResourcePackTest, SevenPicturesMakeTheFirstRunPack)
+{
+    WritePictures();
+    PackPictures();
+    const Bytes pack = test::ReadBytes(temp / "data.kiv");
+    std::size_t total = 7029;
+    for (const Bytes& picture : pictures) {
+        total += picture.size();
+    }
+    ASSERT_EQ(pack.size(), total);
+    EXPECT_EQ(Int32At(pack, 0), 24);
+
+    std::int32_t next = 7030; // the first data byte, counted from 1
+    for (std::size_t i = 0; i < PackOrder.size(); ++i) {
+        const RawEntry entry = EntryAt(pack, i);
+        EXPECT_EQ(entry.name, Padded(PackOrder[i]));
+        EXPECT_EQ(entry.date, "03-09-2024");
+        EXPECT_EQ(entry.time, "04:05:07");
+        EXPECT_EQ(entry.offset, next) << PackOrder[i];
+        EXPECT_EQ(entry.size, static_cast<std::int32_t>(pictures[i].size()));
+        EXPECT_EQ(DataOf(pack, entry), pictures[i]) << PackOrder[i];
+        next += entry.size;
+    }
+    for (std::size_t i = PackOrder.size(); i < 25; ++i) {
+        const RawEntry entry = EntryAt(pack, i);
+        EXPECT_EQ(entry.name, std::string(255, ' ')) << i;
+        EXPECT_EQ(entry.date, std::string(10, '\0'));
+        EXPECT_EQ(entry.time, std::string(8, '\0'));
+        EXPECT_EQ(entry.offset, 0);
+        EXPECT_EQ(entry.size, 0);
+    }
+
+    // The first run unpacks them in its own order, names matched without case.
+    fs::create_directory(temp / "program");
+    for (const std::string& name : FirstRunOrder) {
+        std::string upper = name;
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+        ASSERT_EQ(engine.ExtractFile(temp / "data.kiv", upper, temp / "program" / name).Outcome, PackOutcome::Done);
+        const auto at = std::find(PackOrder.begin(), PackOrder.end(), name) - PackOrder.begin();
+        EXPECT_EQ(test::ReadBytes(temp / "program" / name), pictures[static_cast<std::size_t>(at)]) << name;
+    }
+    EXPECT_EQ(test::ReadBytes(temp / "data.kiv"), pack); // extracting changes nothing
+}
+
+TEST_F(ResourcePackTest, DuplicateTestOnAddRespectsCase)
+{
+    WritePictures();
+    PackPictures();
+    const Bytes before = test::ReadBytes(temp / "data.kiv");
+    EXPECT_EQ(engine.AddFile(temp / "data.kiv", temp / "ok.gif", "splash.gif").Outcome, PackOutcome::AlreadyStored);
+    EXPECT_EQ(test::ReadBytes(temp / "data.kiv"), before);
+
+    ASSERT_EQ(engine.AddFile(temp / "data.kiv", temp / "ok.gif", "Splash.gif").Outcome, PackOutcome::Done);
+    const Bytes pack = test::ReadBytes(temp / "data.kiv");
+    const RawEntry added = EntryAt(pack, 7);
+    EXPECT_EQ(added.name, Padded("Splash.gif"));
+    EXPECT_EQ(added.offset, static_cast<std::int32_t>(before.size()) + 1);
+    EXPECT_EQ(DataOf(pack, added), pictures[3]);
+    // Extraction takes the first entry whose name matches without case.
+    ASSERT_EQ(engine.ExtractFile(temp / "data.kiv", "SPLASH.GIF", temp / "out.gif").Outcome, PackOutcome::Done);
+    EXPECT_EQ(test::ReadBytes(temp / "out.gif"), pictures[0]);
+}
+
+TEST_F(ResourcePackTest, ExtractingFromAMissingPackLeavesAnEmptyPack)
+{
+    EXPECT_EQ(engine.ExtractFile(temp / "data.kiv", "splash.gif", temp / "splash.gif").Outcome, PackOutcome::NotFound);
+    EXPECT_FALSE(fs::exists(temp / "splash.gif"));
+    Bytes expected(7029, 0);
+    expected[0] = 24; // 25 entries, never named: NUL names, dates and times
+    EXPECT_EQ(test::ReadBytes(temp / "data.kiv"), expected);
+    EXPECT_EQ(engine.PackUpperBound(), 24);
+}
+
+TEST_F(ResourcePackTest, AFullPackIsRebuiltInNameOrderWithFiveMoreEntries)
+{
+    // 25 files added out of order; two names differ only in case.
+    std::vector<std::string> names = {"map.gif", "Map.gif", "zeta.gif", "Alpha.gif", "beta.gif"};
+    for (int k = 24; names.size() < 25; --k) {
+        names.push_back("f" + std::to_string(k) + ".bin");
+    }
+    std::vector<Bytes> contents;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        contents.push_back(test::PatternBytes(40 + i, static_cast<std::uint8_t>(i)));
+        test::WriteBytes(temp / ("source" + std::to_string(i)), contents.back());
+        ASSERT_EQ(engine.AddFile(temp / "data.kiv", temp / ("source" + std::to_string(i)), names[i]).Outcome,
+                  PackOutcome::Done);
+    }
+    test::WriteBytes(temp / "new", {1, 2, 3});
+    ASSERT_EQ(engine.AddFile(temp / "data.kiv", temp / "new", "new.gif").Outcome, PackOutcome::Done);
+
+    const Bytes pack = test::ReadBytes(temp / "data.kiv");
+    EXPECT_EQ(Int32At(pack, 0), 29);
+    EXPECT_EQ(engine.NewPackUpperBound(), 29);
+    // Ascending without regard to case; each file keeps its own bytes, also
+    // the two whose names differ only in case.
+    std::vector<std::string> expected = names;
+    std::transform(expected.begin(), expected.end(), expected.begin(), Lower);
+    std::sort(expected.begin(), expected.end());
+    std::int32_t next = 4 + 30 * 281 + 1;
+    for (std::size_t i = 0; i < 25; ++i) {
+        const RawEntry entry = EntryAt(pack, i);
+        const std::string name = entry.name.substr(0, entry.name.find(' '));
+        EXPECT_EQ(Lower(name), expected[i]) << i;
+        EXPECT_EQ(entry.date, "03-09-2024");
+        EXPECT_EQ(entry.offset, next) << name;
+        const auto source = static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+        ASSERT_LT(source, names.size()) << name;
+        EXPECT_EQ(DataOf(pack, entry), contents[source]) << name;
+        next += entry.size;
+    }
+    const RawEntry added = EntryAt(pack, 25);
+    EXPECT_EQ(added.name, Padded("new.gif"));
+    EXPECT_EQ(added.offset, next);
+    EXPECT_EQ(EntryAt(pack, 26).size, 0);
+    EXPECT_EQ(pack.size(), static_cast<std::size_t>(next - 1 + 3));
+
+    // The larger directory stays the size of every new pack for the rest of the run.
+    engine.ExtractFile(temp / "other.kiv", "x", temp / "x");
+    EXPECT_EQ(test::ReadBytes(temp / "other.kiv").size(), 4U + 30U * 281U);
+}
+
+TEST_F(ResourcePackTest, NulPaddedNamesAreFoundAndRewrittenWithBlanks)
+{
+    std::string stored = "ok.gif";
+    stored.resize(255, '\0');
+    stored[100] = ' '; // a blank among the NULs goes too
+    const Bytes data = {7, 8, 9};
+    test::WriteBytes(temp / "data.kiv", HandMadePack(2, {{stored, "", "", 4 + 3 * 281 + 1, 3}}, data));
+
+    ASSERT_EQ(engine.ExtractFile(temp / "data.kiv", "OK.GIF", temp / "ok.gif").Outcome, PackOutcome::Done);
+    EXPECT_EQ(test::ReadBytes(temp / "ok.gif"), data);
+
+    test::WriteBytes(temp / "new", {1});
+    ASSERT_EQ(engine.AddFile(temp / "data.kiv", temp / "new", "new.gif").Outcome, PackOutcome::Done);
+    const Bytes pack = test::ReadBytes(temp / "data.kiv");
+    EXPECT_EQ(EntryAt(pack, 0).name, Padded("ok.gif"));
+    EXPECT_EQ(EntryAt(pack, 1).name, Padded("new.gif"));
+    EXPECT_EQ(EntryAt(pack, 2).name, std::string(255, ' '));
+    EXPECT_EQ(EntryAt(pack, 2).date, std::string(10, '\0'));
+}
+
+TEST_F(ResourcePackTest, DamagedPacksAreRefusedUnread)
+{
+    const std::int32_t dataStart = 4 + 3 * 281 + 1;
+    const struct {
+        const char* what;
+        Bytes pack;
+    } cases[] = {
+        {"huge upper bound", HeaderOnly(0x7FFFFFFE, 16)},
+        {"negative upper bound", HeaderOnly(-2, 600)},
+        {"directory longer than the file", Bytes{3, 0, 0, 0, 1, 2, 3}},
+        {"data past the end", HandMadePack(2, {{Padded("a.gif"), "", "", dataStart, 4}}, {1, 2, 3})},
+        {"offset far past the end", HandMadePack(2, {{Padded("a.gif"), "", "", 0x7FFFFFF0, 1}}, {1})},
+        {"offset 0", HandMadePack(2, {{Padded("a.gif"), "", "", 0, 1}}, {1})},
+        {"negative size", HandMadePack(2, {{Padded("a.gif"), "", "", dataStart, -1}}, {1})},
+        {"data without a directory", Bytes(100, 0)},
+    };
+    for (const auto& c : cases) {
+        const Bytes& pack = c.pack;
+        test::WriteBytes(temp / "data.kiv", pack);
+        const PackResult extracted = engine.ExtractFile(temp / "data.kiv", "a.gif", temp / "a.gif");
+        EXPECT_EQ(extracted.Outcome, PackOutcome::Failed) << c.what;
+        EXPECT_NE(extracted.Error.find("data.kiv"), std::string::npos) << extracted.Error;
+        test::WriteBytes(temp / "source", {5});
+        EXPECT_EQ(engine.AddFile(temp / "data.kiv", temp / "source", "b.gif").Outcome, PackOutcome::Failed) << c.what;
+        EXPECT_EQ(engine.ReorganisePack(temp / "data.kiv").Outcome, PackOutcome::Failed) << c.what;
+        EXPECT_EQ(test::ReadBytes(temp / "data.kiv"), pack) << c.what;
+        EXPECT_FALSE(fs::exists(temp / "a.gif")) << c.what;
+    }
+}
+
+TEST_F(ResourcePackTest, StoredNamesNeverBecomePaths)
+{
+    // A full pack whose names point out of the folder; its rebuild, started by
+    // one more addition, and the extractions write nowhere but where asked.
+    fs::create_directories(temp / "work" / "inner");
+    const std::vector<std::string> hostile = {"../escape.gif", "/tmp/escape.gif", "inner/../../escape.gif"};
+    for (std::size_t i = 0; i < 25; ++i) {
+        const std::string name = i < hostile.size() ? hostile[i] : "f" + std::to_string(i);
+        test::WriteBytes(temp / "source", test::PatternBytes(10 + i, 1));
+        ASSERT_EQ(engine.AddFile(temp / "work" / "inner" / "data.kiv", temp / "source", name).Outcome,
+                  PackOutcome::Done);
+    }
+    const fs::path oldFolder = fs::current_path();
+    fs::current_path(temp / "work" / "inner");
+    const PackResult added = engine.AddFile("data.kiv", temp / "source", "last.gif");
+    const PackResult extracted = engine.ExtractFile("data.kiv", "../ESCAPE.gif", temp / "out.gif");
+    fs::current_path(oldFolder);
+    ASSERT_EQ(added.Outcome, PackOutcome::Done) << added.Error;
+    ASSERT_EQ(extracted.Outcome, PackOutcome::Done) << extracted.Error;
+    EXPECT_EQ(test::ReadBytes(temp / "out.gif"), test::PatternBytes(10, 1));
+    EXPECT_EQ(engine.PackUpperBound(), 29);
+
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(temp.Path())) {
+        found.push_back(fs::relative(entry.path(), temp.Path()).string());
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{"out.gif", "source", "work", "work/inner", "work/inner/data.kiv"}));
+    EXPECT_FALSE(fs::exists("/tmp/escape.gif"));
+}
+
+TEST_F(ResourcePackTest, RefusedAdditionsLeaveThePackUnchanged)
+{
+    test::WriteBytes(temp / "empty", {});
+    test::WriteBytes(temp / "one", {1});
+    fs::create_directory(temp / "folder");
+    const struct {
+        fs::path source;
+        std::string name;
+    } cases[] = {
+        {temp / "missing", "a.gif"},
+        {temp / "empty", "a.gif"},
+        {temp / "folder", "a.gif"},
+        {temp / "one", ""},
+        {temp / "one", "a.gif "},
+        {temp / "one", std::string("a\0b", 3)},
+        {temp / "one", std::string(256, 'n')},
+    };
+    // Nothing is created for a refused first addition.
+    for (const auto& c : cases) {
+        EXPECT_EQ(engine.AddFile(temp / "new.kiv", c.source, c.name).Outcome, PackOutcome::Failed) << c.source;
+    }
+    EXPECT_FALSE(fs::exists(temp / "new.kiv"));
+
+    ASSERT_EQ(engine.AddFile(temp / "data.kiv", temp / "one", "one").Outcome, PackOutcome::Done);
+    const Bytes before = test::ReadBytes(temp / "data.kiv");
+    for (const auto& c : cases) {
+        const PackResult result = engine.AddFile(temp / "data.kiv", c.source, c.name);
+        EXPECT_EQ(result.Outcome, PackOutcome::Failed) << c.source;
+        EXPECT_FALSE(result.Error.empty());
+    }
+    EXPECT_EQ(engine.ExtractFile(temp / "data.kiv", "one", temp / "no" / "such" / "folder").Outcome,
+              PackOutcome::Failed);
+    EXPECT_EQ(test::ReadBytes(temp / "data.kiv"), before);
+}
+
+} // namespace
+} // namespace tervale::shell
