@@ -33,6 +33,7 @@ public:
         Ratio("unchanged redraw (unit mode) / full repaint", "BM_UnchangedRedraw", "BM_FullRepaint", 1.0 / 20);
         Ratio("unchanged redraw (landscape) / full repaint", "BM_UnchangedRedrawLandscape", "BM_FullRepaint", 1.0 / 20);
         Ratio("load + save / raw read + write", "BM_LoadSave", "BM_RawReadWrite", 3.0);
+        Ratio("random level (defaults) / its draws + writes", "BM_RandomLevel", "BM_RandomLevelFloor", 2.0);
     }
 
 private:

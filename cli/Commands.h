@@ -12,6 +12,7 @@ namespace tervale::cli {
 void AddLevelCommands(CLI::App& app);
 void AddSettingsCommands(CLI::App& app);
 void AddPackCommands(CLI::App& app);
+void AddTerrainCommands(CLI::App& app);
 
 [[noreturn]] void Fail(const std::string& message);
 

@@ -10,6 +10,7 @@ int main(int argc, char** argv)
     tervale::cli::AddLevelCommands(app);
     tervale::cli::AddSettingsCommands(app);
     tervale::cli::AddPackCommands(app);
+    tervale::cli::AddTerrainCommands(app);
     CLI11_PARSE(app, argc, argv);
     return 0;
 }

@@ -26,9 +26,26 @@ public:
         ++m_drawCount;
         return m_script.empty() ? FromEngine() : FromScript();
     }
-    // Int(r × n): a whole number 0..n − 1 from the next draw. Multiplied in
-    // double: in single precision r × n can round up to n itself.
-    int NextInt(int n) { return static_cast<int>(std::floor(static_cast<double>(Next()) * n)); }
+    // Int(r × n): a whole number 0..n − 1 from the next draw, for n ≥ 1.
+    // Multiplied in double: in single precision r × n can round up to n
+    // itself. The product is never negative, so truncating it is its floor
+    // (and much quicker than std::floor without SSE4.1).
+    int NextInt(int n) { return static_cast<int>(static_cast<double>(Next()) * n); }
+
+    // Draws r and tells whether r < limit, for a limit in [0, 1]. The same as
+    // Next() < limit, compared on the drawn bits, so a loop that branches on a
+    // rare outcome learns it sooner.
+    bool NextBelow(float limit)
+    {
+        ++m_drawCount;
+        if (!m_script.empty()) {
+            return FromScript() < limit;
+        }
+        // r = u · 2^-24 exactly, so r < limit exactly when the whole number u
+        // is below limit · 2^24, rounded up.
+        const auto bound = static_cast<std::uint32_t>(std::ceil(static_cast<double>(limit) * 16777216.0));
+        return (m_engine() >> 8U) < bound;
+    }
 
     void Script(const std::vector<float>& values);
     std::uint64_t DrawCount() const { return m_drawCount; }

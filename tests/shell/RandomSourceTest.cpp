@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "shell/RandomSource.h"
 
 namespace tervale::shell {
@@ -35,6 +37,27 @@ TEST(RandomSourceTest, ScriptedNumbersComeFirst)
     EXPECT_EQ(random.NextInt(10), 9); // never n itself, even for the largest float below 1
     EXPECT_EQ(random.Next(), reference.Next());
     EXPECT_EQ(random.DrawCount(), 3U);
+}
+
+TEST(RandomSourceTest, NextBelowComparesTheDrawExactly)
+{
+    // At each draw's own value the answer flips: r < r is false, r < the next
+    // float above r is true.
+    RandomSource reference(7);
+    RandomSource atValue(7);
+    RandomSource above(7);
+    for (int i = 0; i < 10000; ++i) {
+        const float r = reference.Next();
+        ASSERT_FALSE(atValue.NextBelow(r)) << i;
+        ASSERT_TRUE(above.NextBelow(std::nextafter(r, 2.0F))) << i;
+    }
+    EXPECT_EQ(atValue.DrawCount(), 10000U);
+
+    RandomSource scripted(1);
+    scripted.Script({0.25F, 0.25F});
+    EXPECT_FALSE(scripted.NextBelow(0.25F));
+    EXPECT_TRUE(scripted.NextBelow(0.5F));
+    EXPECT_EQ(scripted.DrawCount(), 2U);
 }
 
 } // namespace

@@ -1,0 +1,186 @@
+// filter and generate: the landscape filters and the random level generator on
+// a level pair. LEVEL is a level's path without extension.
+//
+// Both draw the map picture off screen exactly as the editor does: a redraw
+// gives every cell that turns to water a shade from the same random source as
+// the terrain tools, so only with the same redraws does a seed give the level
+// the editor would make.
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "CliHost.h"
+#include "Commands.h"
+#include "level/LevelFiles.h"
+#include "terrain/LandscapeFilters.h"
+#include "terrain/RandomLevel.h"
+
+namespace tervale::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Session {
+    shell::ProgramState state;
+    mapview::MapImage image;
+};
+
+bool LevelExists(const std::string& path)
+{
+    std::error_code error;
+    return fs::exists(level::FindLevelFiles(path).Dat, error);
+}
+
+// Loads the level and draws its map, as opening it in the editor does.
+void LoadAndDraw(Session& session, const std::string& path)
+{
+    CliHost host(session.state, session.image, false, true);
+    const level::FileResult result =
+        level::LoadLevel(path, session.state.Level, session.state.Map.Cache, host, level::LoadMode::ReadOnly);
+    if (!result.ok) {
+        Fail(result.error);
+    }
+}
+
+void Save(Session& session, const std::string& path)
+{
+    CliHost host(session.state, session.image, false, false);
+    const level::FileResult result = level::SaveLevel(path, session.state.Level, host);
+    if (!result.ok) {
+        Fail(result.error);
+    }
+}
+
+struct FilterOptions {
+    std::string level;
+    std::string filter;
+    std::optional<std::uint64_t> seed;
+};
+
+void RunFilter(const FilterOptions& options)
+{
+    if (!LevelExists(options.level)) {
+        Fail("no level " + options.level + ".DAT");
+    }
+    Session session;
+    LoadAndDraw(session, options.level);
+    if (options.seed) {
+        session.state.Random.Seed(*options.seed);
+    } else {
+        session.state.Random.SeedFromTimeOfDay();
+    }
+    CliHost host(session.state, session.image, false, true);
+    if (options.filter == "clear") {
+        terrain::mnuClear_Click(session.state);
+    } else if (options.filter == "smooth") {
+        terrain::mnuSmoothLS_Click(session.state, host);
+    } else if (options.filter == "relief") {
+        terrain::mnuMakeMoreRelief_Click(session.state, host);
+    } else if (options.filter == "spread") {
+        terrain::mnuSpread_Click(session.state, host);
+    } else {
+        terrain::mnuDeleteAllObjects_Click(session.state, host);
+    }
+    Save(session, options.level);
+    std::cout << "Applied " << options.filter << " to " << options.level << '\n';
+}
+
+struct GenerateOptions {
+    std::string level;
+    std::optional<std::uint64_t> seed;
+    // Counts are read from text as the generator's window reads them.
+    std::string islands = "15";
+    std::string lands = "15";
+    std::string filters = "5";
+    std::string forests = "15";
+    std::string wildMen = "15";
+    bool keepOld = false;
+    bool noShamans = false;
+    std::string players = "BRYG";
+};
+
+std::array<bool, 4> PlayersFromLetters(const std::string& letters)
+{
+    constexpr std::string_view names = "BRYG";
+    std::array<bool, 4> players{};
+    for (const char letter : letters) {
+        const auto index = names.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+        if (index == std::string_view::npos) {
+            Fail("--players takes the letters B, R, Y and G (blue, red, yellow, green), not '" +
+                 std::string(1, letter) + "'");
+        }
+        players[index] = true;
+    }
+    return players;
+}
+
+void RunGenerate(const GenerateOptions& options)
+{
+    terrain::RandomLevelInputs inputs;
+    inputs.Islands = terrain::CountFromText(options.islands);
+    inputs.Lands = terrain::CountFromText(options.lands);
+    inputs.Filters = terrain::FilterCountFromText(options.filters);
+    if (!std::isfinite(inputs.Filters)) {
+        Fail("--filters " + options.filters + " is not a number of passes that can end");
+    }
+    inputs.Forests = terrain::CountFromText(options.forests);
+    inputs.WildMen = terrain::CountFromText(options.wildMen);
+    inputs.DeleteOld = !options.keepOld;
+    inputs.PlaceShamen = !options.noShamans;
+    inputs.Players = PlayersFromLetters(options.players);
+
+    Session session;
+    const bool existed = LevelExists(options.level);
+    if (existed) {
+        LoadAndDraw(session, options.level);
+    } else {
+        // A new level starts empty and fully drawn, like an opened empty pair.
+        session.state.Level.CurrentLevelPath = options.level;
+        CliHost host(session.state, session.image, false, true);
+        session.state.Map.Cache.InvalidateAll();
+        host.RedrawMap();
+    }
+    CliHost host(session.state, session.image, true, true);
+    terrain::RandomLevel(session.state, host).Run(inputs, options.seed);
+    Save(session, options.level);
+    for (const std::string& message : host.Messages()) {
+        std::cerr << message << '\n';
+    }
+    std::cout << (existed ? "Wrote a random level over " : "Wrote the new random level ") << options.level << '\n';
+}
+
+} // namespace
+
+void AddTerrainCommands(CLI::App& app)
+{
+    auto filterOptions = std::make_shared<FilterOptions>();
+    auto* filter = app.add_subcommand("filter", "Run a landscape filter on a level and save it");
+    filter->add_option("LEVEL", filterOptions->level, "Level path without extension (.DAT and .HDR are added)")
+        ->required();
+    filter->add_option("FILTER", filterOptions->filter, "clear, smooth, relief, spread or delete-objects")
+        ->required()
+        ->check(CLI::IsMember({"clear", "smooth", "relief", "spread", "delete-objects"}));
+    filter->add_option("--seed", filterOptions->seed, "Seed of the random source (default: the time of day)");
+    filter->callback([filterOptions] { RunFilter(*filterOptions); });
+
+    auto options = std::make_shared<GenerateOptions>();
+    auto* generate = app.add_subcommand(
+        "generate", "Make a random level, showing each phase, and save it (a missing pair is created)");
+    generate->add_option("LEVEL", options->level, "Level path without extension (.DAT and .HDR are added)")->required();
+    generate->add_option("--seed", options->seed, "Seed of the random source (default: the time of day)");
+    generate->add_option("--islands", options->islands, "Number of islands")->capture_default_str();
+    generate->add_option("--lands", options->lands, "Number of low-lands")->capture_default_str();
+    generate->add_option("--filters", options->filters, "Number of smoothing passes")->capture_default_str();
+    generate->add_option("--forests", options->forests, "Number of forests")->capture_default_str();
+    generate->add_option("--wildmen", options->wildMen, "Number of wild-man groups")->capture_default_str();
+    generate->add_flag("--keep-old", options->keepOld, "Build on the old terrain and objects instead of wiping them");
+    generate->add_flag("--no-shamans", options->noShamans, "Place no shamans");
+    generate->add_option("--players", options->players, "Players who get a shaman: letters of B, R, Y, G")
+        ->capture_default_str();
+    generate->callback([options] { RunGenerate(*options); });
+}
+
+} // namespace tervale::cli

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/Host.h"
+#include "shell/ProgramState.h"
+#include "terrain/RandomObjects.h"
+
+namespace tervale::terrain {
+
+// What the user sets for a random level. A count of 0 or less skips its phase.
+struct RandomLevelInputs {
+    int Islands = 15;
+    int Lands = 15;     // low-lands
+    double Filters = 5; // smoothing passes; passes 1, 2, … while not above it
+    int Forests = 15;
+    int WildMen = 15; // wild-man groups
+    bool DeleteOld = true;
+    bool PlaceShamen = true;
+    std::array<bool, 4> Players{true, true, true, true}; // blue, red, yellow, green
+};
+
+// A count as the generator's window reads it: the number the text begins with
+// (0 when none), rounded halves to even and held within 32 bits.
+int CountFromText(std::string_view text);
+// A filter pass count: the number the text begins with, not rounded.
+double FilterCountFromText(std::string_view text);
+
+// A number in a status text, in its shortest plain decimal form (3, 2.5).
+std::string StatusNumber(double value);
+
+// The random level generator. It builds a level in place in seven phases,
+// shown in the status bar, and redraws the map after every island, low-land
+// and filter pass so the user watches it grow. Every random number, the
+// redraws' water shades among them, comes from the program's random source,
+// which Run seeds first.
+class RandomLevel {
+public:
+    RandomLevel(shell::ProgramState& state, shell::Host& host) : m_state(state), m_host(host) {}
+
+    // The whole run: the random source seeded from the time of day (or from
+    // the seed given), then phases 1 to 7, then a last redraw.
+    void Run(const RandomLevelInputs& inputs, std::optional<std::uint64_t> seed = std::nullopt);
+
+    // Phase 1: with deleteOld, every height 0 and the object table emptied,
+    // then the whole map redrawn. Starts an empty landmass list either way.
+    void DeleteOldMap(bool deleteOld);
+    // Phase 2: islands grown by budding over 150 steps. Each entry of the
+    // island's cell list raises its cell by one per step (from at most 512)
+    // and buds in one case of 15 to a cell −3..+3 away each way; a cell may be
+    // listed more than once.
+    void CreateIslands(int count);
+    // Phase 3: low-lands grown over 400 steps from a base height 0..1023. Each
+    // listed cell steps −1, 0 or +1 (held in 0..720) and buds in one case of 15
+    // to a neighbour not yet listed, which gets the base height.
+    void CreateLowLands(int count);
+    // Phase 4: smoothing passes 1, 2, … while not above the count.
+    void FilterLandscape(double passes);
+
+    // Islands then low-lands in creation order; phase 7 removes the chosen ones.
+    const std::vector<Landmass>& Landmasses() const { return m_landmasses; }
+    // Heights written by phases 1 to 4, for measuring the run against its floor.
+    std::uint64_t HeightWrites() const { return m_heightWrites; }
+
+private:
+    void RedrawAndWait();
+
+    shell::ProgramState& m_state;
+    shell::Host& m_host;
+    std::vector<Landmass> m_landmasses;
+    std::uint64_t m_heightWrites = 0;
+};
+
+} // namespace tervale::terrain
