@@ -32,6 +32,7 @@ public:
         Ratio("full repaint / fill floor", "BM_FullRepaint", "BM_FillFloor", 3.0);
         Ratio("unchanged redraw (unit mode) / full repaint", "BM_UnchangedRedraw", "BM_FullRepaint", 1.0 / 20);
         Ratio("unchanged redraw (landscape) / full repaint", "BM_UnchangedRedrawLandscape", "BM_FullRepaint", 1.0 / 20);
+        Ratio("brush stroke + redraw / full repaint", "BM_BrushStroke", "BM_FullRepaint", 1.0 / 10);
         Ratio("load + save / raw read + write", "BM_LoadSave", "BM_RawReadWrite", 3.0);
         Ratio("random level (defaults) / its draws + writes", "BM_RandomLevel", "BM_RandomLevelFloor", 2.0);
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "mapview/MapEditing.h"
 #include "mapview/MapImage.h"
 #include "mapview/MapRenderer.h"
 #include "shell/ProgramState.h"
@@ -91,5 +92,39 @@ void BM_UnchangedRedrawLandscape(benchmark::State& run)
     RunUnchanged(run, mapview::EditMode::Landscape);
 }
 BENCHMARK(BM_UnchangedRedrawLandscape);
+
+// A host whose redraws paint the picture, as the editor's do.
+class PaintingHost final : public shell::SilentHost {
+public:
+    PaintingHost(shell::ProgramState& state, mapview::MapImage& image) : m_state(state), m_image(image) {}
+    void RedrawMap() override { mapview::RedrawMap(m_state.Level, m_state.Map, m_state.Random, m_image, *this); }
+
+private:
+    shell::ProgramState& m_state;
+    mapview::MapImage& m_image;
+};
+
+// One brush event in landscape mode with the 8x8 brush, plus the redraw it
+// ends with; strokes alternate raising and lowering along a diagonal so every
+// one changes colours.
+void BM_BrushStroke(benchmark::State& run)
+{
+    shell::ProgramState state;
+    FillLevel(state);
+    state.Level.Map.Fill(500);
+    state.Map.Mode = mapview::EditMode::Landscape;
+    state.Map.BrushSize = 4;
+    mapview::MapImage image;
+    PaintingHost host(state, image);
+    host.RedrawMap();
+    int step = 0;
+    for (auto _ : run) {
+        const int pixel = 20 + (step / 2 * 36) % 470;
+        mapview::EditTerrainAt(state, host, pixel, pixel, step % 2 == 0 ? mapview::LeftButton : mapview::RightButton);
+        ++step;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BrushStroke);
 
 } // namespace

@@ -5,9 +5,15 @@
 #include <bit>
 #include <cstring>
 
+#include "shell/VectorClones.h"
+
 #include "mapview/MapImage.h"
 #include "mapview/MarkerPainter.h"
 #include "mapview/TerrainPass.h"
+
+// The vector code below never crosses this file: the note that a 32-byte
+// vector value would be passed differently with AVX does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace tervale::mapview {
 namespace {
@@ -57,33 +63,50 @@ void PutCellRow(std::uint8_t* target, Colour colour)
     std::memcpy(target + 8, &second, sizeof second);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define TERVALE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define TERVALE_VECTOR_CLONES
-#endif
-
 using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+using Bytes32 = std::uint8_t __attribute__((vector_size(32)));
+using Bytes8 = std::uint8_t __attribute__((vector_size(8)));
+using Words8 = std::int32_t __attribute__((vector_size(32)));
+
+inline Bytes32 Join(const Bytes16& low, const Bytes16& high)
+{
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                                   21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+}
 
 // Paints a whole row of cells, four cells at a time: their four colours (four
 // bytes each, red first) are spread into the 48 bytes of the cells' pixels,
 // which are then stored into the four pixel rows of the cells.
-TERVALE_VECTOR_CLONES void PaintFullRow(std::uint8_t* top, const std::int32_t* colours)
+TERVALE_VECTOR_CLONES void PaintFullRow(std::uint8_t* top, const std::int32_t* colours, const std::uint8_t* flags,
+                                        const std::uint8_t* shades)
 {
     const Bytes16 first = {0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 4, 5, 6, 4};
     const Bytes16 second = {5, 6, 4, 5, 6, 4, 5, 6, 8, 9, 10, 8, 9, 10, 8, 9};
     const Bytes16 third = {10, 8, 9, 10, 12, 13, 14, 12, 13, 14, 12, 13, 14, 12, 13, 14};
-    for (int x = 0; x < Size; x += 4, top += 4 * CellPixels * MapImage::BytesPerPixel) {
-        Bytes16 four;
-        std::memcpy(&four, colours + x, sizeof four);
-        const Bytes16 a = __builtin_shuffle(four, first);
-        const Bytes16 b = __builtin_shuffle(four, second);
-        const Bytes16 c = __builtin_shuffle(four, third);
+    constexpr int groupBytes = 8 * CellPixels * MapImage::BytesPerPixel;
+    for (int x = 0; x < Size; x += 8, top += groupBytes) {
+        // Eight cells make 96 bytes: three 32-byte stores per pixel row. The
+        // cache holds 0 for water; cells turned to water take their new shade.
+        Words8 colour;
+        Bytes8 flag;
+        Bytes8 shade;
+        std::memcpy(&colour, colours + x, sizeof colour);
+        std::memcpy(&flag, flags + x, sizeof flag);
+        std::memcpy(&shade, shades + x, sizeof shade);
+        const Words8 water = __builtin_convertvector((flag & TerrainPaint::Water) != 0, Words8);
+        colour = (colour & ~water) | (__builtin_convertvector(shade, Words8) << 16 & water);
+        const Bytes16 low = __builtin_shufflevector(std::bit_cast<Bytes32>(colour), std::bit_cast<Bytes32>(colour), 0,
+                                                    1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const Bytes16 high = __builtin_shufflevector(std::bit_cast<Bytes32>(colour), std::bit_cast<Bytes32>(colour), 16,
+                                                     17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+        const Bytes32 a = Join(__builtin_shuffle(low, first), __builtin_shuffle(low, second));
+        const Bytes32 b = Join(__builtin_shuffle(low, third), __builtin_shuffle(high, first));
+        const Bytes32 c = Join(__builtin_shuffle(high, second), __builtin_shuffle(high, third));
         for (std::size_t row = 0; row < CellPixels; ++row) {
             std::uint8_t* out = top + row * MapImage::RowBytes;
             std::memcpy(out, &a, sizeof a);
-            std::memcpy(out + 16, &b, sizeof b);
-            std::memcpy(out + 32, &c, sizeof c);
+            std::memcpy(out + 32, &b, sizeof b);
+            std::memcpy(out + 64, &c, sizeof c);
         }
     }
 }
@@ -112,12 +135,7 @@ void PaintTerrain(const TerrainPaint& paint, const std::int32_t* colours, MapIma
             });
             continue;
         }
-        PaintFullRow(top, colours + base);
-        if (paint.rowWater[row] != 0) {
-            ForEachFlaggedCell(paint, y, TerrainPaint::Water, [&](int x) {
-                PaintCell(top + x * cellBytes, Rgb(0, 0, paint.shade[base + static_cast<std::size_t>(x)]));
-            });
-        }
+        PaintFullRow(top, colours + base, paint.flags.data() + base, paint.shade.data() + base);
     }
 }
 

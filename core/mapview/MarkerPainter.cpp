@@ -1,6 +1,7 @@
 #include "mapview/MarkerPainter.h"
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 namespace tervale::mapview {
@@ -76,20 +77,43 @@ void PutMarkerRow(std::uint8_t* out, Colour a, Colour b, Colour c)
 // Everything the markers are drawn from: per slot its kind, class, owner and
 // position (the first eight bytes of the record less the fine positions and
 // Field7), then the selected and hovered slots.
+constexpr std::uint64_t DrawnBytes = 0x00FF00FF00FFFFFFULL; // UnitId1, UnitId2, Player, PosY, PosX
+static_assert(offsetof(level::ObjectRecord, Field7) == 7, "the first eight fields are the record's first bytes");
+
+std::uint64_t SlotKey(const level::ObjectRecord& record)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, &record, sizeof word);
+    return word & DrawnBytes;
+}
+
+std::uint64_t SelectionKey(const MapState& state)
+{
+    return static_cast<std::uint32_t>(state.SelectedObject) |
+           std::uint64_t{static_cast<std::uint32_t>(state.HoverObject)} << 32U;
+}
+
 void MarkerKey(const level::ObjectTable& objects, const MapState& state, std::vector<std::uint64_t>& key)
 {
-    constexpr std::uint64_t drawnBytes = 0x00FF00FF00FFFFFFULL; // UnitId1, UnitId2, Player, PosY, PosX
     key.resize(level::ObjectTable::SlotCount + 1);
     std::uint64_t* out = key.data();
     for (const level::ObjectRecord& record : objects) {
-        const std::uint8_t bytes[8] = {record.UnitId1, record.UnitId2,  record.Player, record.PosYFine,
-                                       record.PosY,    record.PosXFine, record.PosX,   record.Field7};
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes, sizeof word);
-        *out++ = word & drawnBytes;
+        *out++ = SlotKey(record);
     }
-    *out = static_cast<std::uint32_t>(state.SelectedObject) |
-           std::uint64_t{static_cast<std::uint32_t>(state.HoverObject)} << 32U;
+    *out = SelectionKey(state);
+}
+
+bool SameKey(const level::ObjectTable& objects, const MapState& state, const std::vector<std::uint64_t>& key)
+{
+    if (key.size() != level::ObjectTable::SlotCount + 1) {
+        return false;
+    }
+    std::uint64_t differs = SelectionKey(state) ^ key.back();
+    const std::uint64_t* in = key.data();
+    for (const level::ObjectRecord& record : objects) {
+        differs |= SlotKey(record) ^ *in++;
+    }
+    return differs == 0;
 }
 
 } // namespace
@@ -131,13 +155,9 @@ void PaintMarkers(const level::ObjectTable& objects, const MapState& state, MapI
     // While the terrain keeps changing (a brush stroke, the generator) the
     // markers are painted every time, and working out their key would only add
     // to the cost; it is taken at the first redraw that paints no terrain.
-    static thread_local std::vector<std::uint64_t> key;
     MapImage::MarkerMemo& memo = image.Markers();
-    if (!terrainPainted) {
-        MarkerKey(objects, state, key);
-        if (memo.valid && memo.revision == image.Revision() && memo.key == key) {
-            return;
-        }
+    if (!terrainPainted && memo.valid && memo.revision == image.Revision() && SameKey(objects, state, memo.key)) {
+        return;
     }
     std::uint8_t* pixels = image.PaintBuffer();
     ForEachMarker(objects, state, [&image, pixels](const Marker& m) {
@@ -153,7 +173,7 @@ void PaintMarkers(const level::ObjectTable& objects, const MapState& state, MapI
     memo.valid = !terrainPainted;
     memo.revision = image.Revision();
     if (memo.valid) {
-        memo.key.swap(key);
+        MarkerKey(objects, state, memo.key);
     }
 }
 

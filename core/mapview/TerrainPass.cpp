@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "shell/VectorClones.h"
+
 // The vector code below never crosses this file: the note that a 32-byte
 // vector value would be passed differently with AVX does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -14,18 +16,10 @@ namespace {
 using level::HeightMap;
 constexpr int Size = HeightMap::Size;
 
-// The row loops are compiled twice, for the baseline processor and for AVX2,
-// and the better one is picked when the program starts.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define TERVALE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define TERVALE_VECTOR_CLONES
-#endif
-
 using I16x16 = std::int16_t __attribute__((vector_size(32)));
 using U16x8 = std::uint16_t __attribute__((vector_size(16)));
 using U32x8 = std::uint32_t __attribute__((vector_size(32)));
-using U8x8 = std::uint8_t __attribute__((vector_size(8)));
+using U8x16 = std::uint8_t __attribute__((vector_size(16)));
 
 // Vectors pass by reference: a 32-byte vector by value would tie the calling
 // convention to AVX.
@@ -42,10 +36,9 @@ void Store(Value* to, const Vector& vector)
 }
 
 using I16x8 = std::int16_t __attribute__((vector_size(16)));
-using I32x8 = std::int32_t __attribute__((vector_size(32)));
 
-// True when a row's heights are all what they were at the last redraw and in
-// 0..1024: nothing in the row can need clamping or painting.
+// True when a row's heights are all what they were at the last redraw. Those
+// were clamped, so such a row needs neither clamping nor painting.
 TERVALE_VECTOR_CLONES bool RowUnchanged(const std::int16_t* heights, const std::int16_t* before)
 {
     I16x16 differs = {};
@@ -54,7 +47,7 @@ TERVALE_VECTOR_CLONES bool RowUnchanged(const std::int16_t* heights, const std::
         I16x16 old;
         Load(height, heights + x);
         Load(old, before + x);
-        differs |= (height != old) | (height < 0) | (height > HeightMap::MaxHeight);
+        differs |= height ^ old;
     }
     std::uint64_t words[4];
     std::memcpy(words, &differs, sizeof words);
@@ -62,56 +55,63 @@ TERVALE_VECTOR_CLONES bool RowUnchanged(const std::int16_t* heights, const std::
 }
 
 // Clamps one row of heights in place and compares the keys of their colours
-// with the cached ones, eight cells at a time. A cell whose key changed is
-// marked for painting (and as turned to water for key 0), and its new colour
-// goes into the cache: red and blue max(0, 48 − v), green v held in 32..255.
-// Returns the number of cells to paint and, in water, how many turned to water.
-TERVALE_VECTOR_CLONES int CheckRow(std::int16_t* heights, std::int16_t* before, std::int16_t* keys,
-                                   std::int32_t* colours, std::uint8_t* flags, int& water)
+// with the cached ones, sixteen cells at a time; marks the cells whose key
+// changed (and those turned to water, key 0) and stores the new keys. Returns
+// the number of cells to paint and, in water, how many turned to water.
+TERVALE_VECTOR_CLONES int CheckRow(std::int16_t* heights, std::int16_t* before, std::int16_t* keys, std::uint8_t* flags,
+                                   int& water)
 {
-    I16x8 dirtyTotal = {};
-    I16x8 waterTotal = {};
-    for (int x = 0; x < Size; x += 8) {
-        I16x8 height;
+    I16x16 dirtyTotal = {};
+    I16x16 waterTotal = {};
+    for (int x = 0; x < Size; x += 16) {
+        I16x16 height;
         Load(height, heights + x);
         height = height < 0 ? 0 : height > HeightMap::MaxHeight ? HeightMap::MaxHeight : height;
         Store(heights + x, height);
         Store(before + x, height);
-        const I16x8 v = height / 3;
-        const I16x8 key = v > 255 ? 255 : v;
-        I16x8 old;
+        const I16x16 v = height / 3;
+        const I16x16 key = v > 255 ? 255 : v;
+        I16x16 old;
         Load(old, keys + x);
-        const I16x8 dirty = key != old; // -1 or 0
-        const I16x8 land = key >= 1;
-        const I16x8 turnedWater = dirty & ~land;
+        const I16x16 dirty = key != old; // -1 or 0
+        const I16x16 turnedWater = dirty & (key == 0);
         Store(keys + x, key);
-        const I16x8 flag = (dirty & TerrainPaint::Dirty) | (turnedWater & TerrainPaint::Water);
-        Store(flags + x, __builtin_convertvector(flag, U8x8));
+        const I16x16 flag = (dirty & TerrainPaint::Dirty) | (turnedWater & TerrainPaint::Water);
+        Store(flags + x, __builtin_convertvector(flag, U8x16));
         dirtyTotal -= dirty;
         waterTotal -= turnedWater;
-
-        const I16x8 below = 48 - key;
-        const I16x8 redBlue = (below > 0 ? below : 0) & land;
-        const I16x8 green = (key < 32 ? 32 : key) & land;
-        const U32x8 low = __builtin_convertvector(std::bit_cast<U16x8>(redBlue | green << 8), U32x8);
-        const U32x8 high = __builtin_convertvector(std::bit_cast<U16x8>(redBlue), U32x8) << 16;
-        const I32x8 colour = std::bit_cast<I32x8>(low | high);
-        const I32x8 dirtyWide = __builtin_convertvector(dirty, I32x8);
-        I32x8 cached;
-        Load(cached, colours + x);
-        Store(colours + x, (cached & ~dirtyWide) | (colour & dirtyWide));
     }
     int count = 0;
     water = 0;
-    for (int lane = 0; lane < 8; ++lane) {
+    for (int lane = 0; lane < 16; ++lane) {
         count += dirtyTotal[lane];
         water += waterTotal[lane];
     }
     return count;
 }
 
+// The colours of a whole row from its keys, eight cells at a time: red and
+// blue max(0, 48 − v), green v held in 32..255; 0 for water.
+TERVALE_VECTOR_CLONES void ColourRow(const std::int16_t* keys, std::int32_t* colours)
+{
+    for (int x = 0; x < Size; x += 8) {
+        I16x8 key;
+        Load(key, keys + x);
+        const I16x8 land = key >= 1;
+        const I16x8 below = 48 - key;
+        const I16x8 redBlue = (below > 0 ? below : 0) & land;
+        const I16x8 green = (key < 32 ? 32 : key) & land;
+        const U32x8 low = __builtin_convertvector(std::bit_cast<U16x8>(redBlue | green << 8), U32x8);
+        const U32x8 high = __builtin_convertvector(std::bit_cast<U16x8>(redBlue), U32x8) << 16;
+        Store(colours + x, low | high);
+    }
+}
+
 void DrawWaterShades(TerrainPaint& paint, shell::RandomSource& random)
 {
+    if (std::all_of(paint.rowWater.begin(), paint.rowWater.begin() + paint.rowCount, [](auto n) { return n == 0; })) {
+        return;
+    }
     // Cells turned to water, gathered by column so the draws run x outer, y inner.
     static thread_local std::array<std::array<std::uint8_t, Size>, Size> columnRows;
     std::array<int, Size> columnCount{};
@@ -159,14 +159,24 @@ void FindTerrainPaint(HeightMap& map, ColourCache& cache, shell::RandomSource& r
     paint.rowCount = 0;
     for (int y = 0; y < Size; ++y) {
         const std::size_t base = static_cast<std::size_t>(y) * Size;
-        if (RowUnchanged(heights + base, before + base)) {
+        bool& invalid = cache.RowInvalid(y);
+        if (!invalid && RowUnchanged(heights + base, before + base)) {
             continue;
         }
+        invalid = false;
         int water = 0;
-        const int count =
-            CheckRow(heights + base, before + base, keys + base, colours + base, paint.flags.data() + base, water);
+        const int count = CheckRow(heights + base, before + base, keys + base, paint.flags.data() + base, water);
         if (count == 0) {
             continue;
+        }
+        if (count == Size) {
+            ColourRow(keys + base, colours + base);
+        } else {
+            for (std::size_t i = base; i < base + Size; ++i) {
+                if (paint.flags[i] != 0) {
+                    colours[i] = static_cast<std::int32_t>(ColourOfKey(keys[i]));
+                }
+            }
         }
         const auto r = static_cast<std::size_t>(paint.rowCount++);
         paint.rows[r] = static_cast<std::uint8_t>(y);

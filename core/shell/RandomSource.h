@@ -26,11 +26,18 @@ public:
         ++m_drawCount;
         return m_script.empty() ? FromEngine() : FromScript();
     }
-    // Int(r × n): a whole number 0..n − 1 from the next draw, for n ≥ 1.
-    // Multiplied in double: in single precision r × n can round up to n
-    // itself. The product is never negative, so truncating it is its floor
-    // (and much quicker than std::floor without SSE4.1).
-    int NextInt(int n) { return static_cast<int>(static_cast<double>(Next()) * n); }
+    // Int(r × n): a whole number 0..n − 1 from the next draw, for n ≥ 1. A
+    // drawn r is u · 2^-24 for a whole u, so the floor of r × n is exactly
+    // (u · n) shifted down by 24 bits; a scripted r is multiplied in double
+    // (in single precision r × n can round up to n itself).
+    int NextInt(int n)
+    {
+        ++m_drawCount;
+        if (!m_script.empty()) {
+            return static_cast<int>(static_cast<double>(FromScript()) * n);
+        }
+        return static_cast<int>((std::uint64_t{m_engine() >> 8U} * static_cast<std::uint64_t>(n)) >> 24U);
+    }
 
     // Draws r and tells whether r < limit, for a limit in [0, 1]. The same as
     // Next() < limit, compared on the drawn bits, so a loop that branches on a

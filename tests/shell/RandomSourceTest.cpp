@@ -39,6 +39,17 @@ TEST(RandomSourceTest, ScriptedNumbersComeFirst)
     EXPECT_EQ(random.DrawCount(), 3U);
 }
 
+TEST(RandomSourceTest, NextIntIsTheFloorOfTheDrawTimesN)
+{
+    for (const int n : {1, 2, 10, 15, 128, 1000, 65536}) {
+        RandomSource whole(99);
+        RandomSource real(99);
+        for (int i = 0; i < 5000; ++i) {
+            ASSERT_EQ(whole.NextInt(n), static_cast<int>(std::floor(static_cast<double>(real.Next()) * n))) << n;
+        }
+    }
+}
+
 TEST(RandomSourceTest, NextBelowComparesTheDrawExactly)
 {
     // At each draw's own value the answer flips: r < r is false, r < the next
