@@ -1,17 +1,49 @@
 #include <QApplication>
-#include <QLabel>
+#include <QDir>
 #include <QStandardPaths>
 
+#include <filesystem>
+#include <memory>
+
+#include "shell/MainModule.h"
 #include "shell/ProgramFolder.h"
+#include "shell/WineRegistry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The help pages and the first-run pack lie beside the executable in a build,
+// and under share/tervale in an installed copy.
+fs::path Beside(const fs::path& executableFolder, const std::string& name)
+{
+    const fs::path installed = executableFolder.parent_path() / "share" / "tervale";
+    std::error_code error;
+    if (!fs::exists(executableFolder / name, error) && fs::exists(installed / name, error)) {
+        return installed;
+    }
+    return executableFolder;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Tervale");
-    const auto folder =
-        tervale::app::ProgramFolder(QCoreApplication::applicationDirPath().toStdString(),
-                                    QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
-    QLabel window(QString::fromStdString("Tervale keeps its files in " + folder.string()));
-    window.show();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tervale/tervale.png")));
+    const fs::path executableFolder = QCoreApplication::applicationDirPath().toStdString();
+    tervale::app::ProgramFolders folders;
+    folders.Program = tervale::app::ProgramFolder(
+        executableFolder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
+    folders.Help = Beside(executableFolder, "help") / "help";
+    tervale::app::CopyFirstRunPack(folders.Program, Beside(executableFolder, "data.kiv"));
+
+    tervale::app::MainModule editor(
+        folders, std::make_unique<tervale::shell::WineRegistry>(tervale::shell::WineRegistry::FromEnvironment()));
+    editor.Main();
+    if (editor.mdiMain().ProgramEnded()) {
+        return 0;
+    }
     return QApplication::exec();
 }

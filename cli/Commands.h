@@ -13,6 +13,7 @@ void AddLevelCommands(CLI::App& app);
 void AddSettingsCommands(CLI::App& app);
 void AddPackCommands(CLI::App& app);
 void AddTerrainCommands(CLI::App& app);
+void AddPreviewCommands(CLI::App& app);
 
 [[noreturn]] void Fail(const std::string& message);
 

@@ -11,6 +11,7 @@ int main(int argc, char** argv)
     tervale::cli::AddSettingsCommands(app);
     tervale::cli::AddPackCommands(app);
     tervale::cli::AddTerrainCommands(app);
+    tervale::cli::AddPreviewCommands(app);
     CLI11_PARSE(app, argc, argv);
     return 0;
 }

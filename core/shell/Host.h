@@ -4,7 +4,7 @@
 
 namespace tervale::shell {
 
-enum class MessageButtons { Ok, YesNoCancel };
+enum class MessageButtons { Ok, YesNoCancel, YesNo };
 enum class MessageAnswer { Ok, Yes, No, Cancel };
 
 // What the engine asks of the user interface. The editor implements it with

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <memory>
+
+#include "mapview/MapImage.h"
+#include "shell/MdiMain.h"
+#include "shell/ProgramState.h"
+#include "shell/QtHost.h"
+#include "shell/Registry.h"
+
+namespace tervale::app {
+
+class InstallWindow;
+class PathDialog;
+class SplashWindow;
+
+// The pictures the first start unpacks from the pack, in this order.
+inline constexpr std::array<const char*, 7> FirstRunPictures{"splash.gif", "toolbar1.gif", "toolbar2.gif", "ok.gif",
+                                                             "create.gif", "delete.gif",   "save.gif"};
+inline constexpr char NotSet[] = "<not set>";
+
+// An installed copy keeps its files in the user's data folder: on its first
+// start there the first-run pack is copied in from beside the executable, so
+// the pictures are unpacked as on any first start. Nothing is copied once the
+// folder holds the pack or any of the pictures.
+void CopyFirstRunPack(const std::filesystem::path& programFolder, const std::filesystem::path& packFolder);
+
+// The editor for one run: the program-wide state, the host and the windows,
+// and the start-up sequence that brings them up.
+class MainModule {
+public:
+    MainModule(ProgramFolders folders, std::unique_ptr<shell::RegistryView> registry);
+    ~MainModule();
+    MainModule(const MainModule&) = delete;
+    MainModule& operator=(const MainModule&) = delete;
+
+    // Starts the editor: the first run's unpacking, the splash with the object
+    // catalogue, the game folder, the windows and the last session's level.
+    void Main();
+
+    shell::ProgramState& State() { return m_state; }
+    QtHost& Host() { return m_host; }
+    MdiMain& mdiMain() { return *m_mdiMain; }
+    mapview::MapImage& Image() { return m_image; }
+    SplashWindow* frmSplash() const { return m_frmSplash.get(); }
+    InstallWindow* frmInstall() const { return m_frmInstall.get(); }
+
+private:
+    void UnpackFirstRun();
+    void LoadCatalogue();
+    void WaitForGamePath(PathDialog& dialog);
+    void PlaceToolWindows();
+
+    ProgramFolders m_folders;
+    std::unique_ptr<shell::RegistryView> m_registry;
+    shell::ProgramState m_state;
+    mapview::MapImage m_image;
+    QtHost m_host;
+    std::unique_ptr<MdiMain> m_mdiMain;
+    std::unique_ptr<InstallWindow> m_frmInstall;
+    std::unique_ptr<SplashWindow> m_frmSplash;
+};
+
+} // namespace tervale::app

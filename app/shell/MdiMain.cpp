@@ -1,0 +1,300 @@
+#include "shell/MdiMain.h"
+
+#include <QAction>
+#include <QBrush>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "level/LevelFiles.h"
+#include "mapview/FrmMap.h"
+#include "mapview/FrmToolBar.h"
+#include "shell/AboutWindow.h"
+#include "shell/GameFolder.h"
+#include "shell/HelpWindow.h"
+#include "shell/PathDialog.h"
+#include "shell/QtHost.h"
+#include "shell/SettingsFile.h"
+#include "terrain/LandscapeFilters.h"
+
+// The pictures built into the program live in a static library, so they are
+// registered by hand.
+static void InitResources()
+{
+    Q_INIT_RESOURCE(tervale);
+}
+
+namespace tervale::app {
+namespace {
+
+const std::string AppTitle = "Tervale";
+
+// The path chosen in the open dialog as the load takes it: lower case, and
+// without a final ".dat". Level files are matched without regard to case, so
+// the lower-case path still finds the files as they are spelled on disk.
+std::string LevelPathFromChosenFile(std::string path)
+{
+    for (char& c : path) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    if (path.ends_with(".dat")) {
+        path.resize(path.size() - 4);
+    }
+    return path;
+}
+
+} // namespace
+
+MdiMain::MdiMain(shell::ProgramState& state, QtHost& host, mapview::MapImage& image, ProgramFolders folders,
+                 const shell::RegistryView& registry)
+    : m_state(state), m_host(host), m_folders(std::move(folders)), m_registry(registry),
+      m_programEnd([] { QCoreApplication::exit(0); })
+{
+    InitResources();
+    setObjectName(QStringLiteral("mdiMain"));
+    setWindowTitle(QString::fromUtf8(InitialCaption));
+    setWindowIcon(QIcon(QStringLiteral(":/tervale/tervale.png")));
+    m_mdiArea = new QMdiArea(this);
+    m_mdiArea->setBackground(QBrush(QColor(0, 0, 64)));
+    setCentralWidget(m_mdiArea);
+    BuildMenus();
+    BuildStatusBar();
+
+    m_tools = CreateToolWindows(m_state, m_host, m_folders.Program,
+                                [this](QWidget* window) { return AddChild(window, true); });
+    m_frmMap = new FrmMap(m_state, m_host, image, *m_tools.Editor, m_folders.Program);
+    AddChild(m_frmMap, true);
+    m_frmToolBar = new FrmToolBar(*this);
+    AddChild(m_frmToolBar, true);
+    m_mdiPath = new PathDialog(m_state, m_host, m_registry, m_folders.Program);
+    AddChild(m_mdiPath, true);
+    m_frmAbout = new AboutWindow(m_folders.Program);
+    AddChild(m_frmAbout, true);
+}
+
+MdiMain::~MdiMain() = default;
+
+QMdiSubWindow* MdiMain::AddChild(QWidget* window, bool fixedSize)
+{
+    QMdiSubWindow* frame = m_mdiArea->addSubWindow(window);
+    if (fixedSize) {
+        frame->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint);
+        frame->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    }
+    // Closing a child window hides it; each window exists once for the run.
+    frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    frame->hide();
+    return frame;
+}
+
+void MdiMain::ShowChild(QWidget* window)
+{
+    if (!window) {
+        return;
+    }
+    window->show();
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+        frame->show();
+        frame->raise();
+    }
+}
+
+void MdiMain::HideChild(QWidget* window)
+{
+    if (!window) {
+        return;
+    }
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+        frame->hide();
+    } else {
+        window->hide();
+    }
+}
+
+void MdiMain::mnuSave_Click()
+{
+    level::SaveLevel(m_state.Level.CurrentLevelPath, m_state.Level, m_host);
+}
+
+void MdiMain::mnuOpen_Click()
+{
+    const std::optional<std::string> chosen =
+        m_host.AskOpenFile(m_state.LevelsFolder, QtFileFilter("Quarrow 3 Levels|*.DAT"));
+    if (!chosen) {
+        return;
+    }
+    level::LoadLevel(LevelPathFromChosenFile(*chosen), m_state.Level, m_state.Map.Cache, m_host);
+}
+
+void MdiMain::mnuCheckNewVersion_Click()
+{
+    m_host.ShowMessage("Checking for a new version is not available in this build yet.", AppTitle,
+                       shell::MessageButtons::Ok);
+}
+
+void MdiMain::mnuExit_Click()
+{
+    close();
+}
+
+void MdiMain::SetMode(mapview::EditMode mode)
+{
+    m_state.Map.Mode = mode;
+    m_mnuEditUnit->setChecked(mode == mapview::EditMode::Unit);
+    m_mnuEditMap->setChecked(mode == mapview::EditMode::Landscape);
+    m_frmToolBar->ShowMode(mode);
+}
+
+void MdiMain::mnuEditUnit_Click()
+{
+    SetMode(mapview::EditMode::Unit);
+    mnuRedraw_Click();
+}
+
+void MdiMain::mnuEditMap_Click()
+{
+    SetMode(mapview::EditMode::Landscape);
+    mnuRedraw_Click();
+}
+
+void MdiMain::mnu3DPreview_Click()
+{
+    m_host.ShowMessage("This feature will be available in the next version!", AppTitle, shell::MessageButtons::Ok);
+}
+
+void MdiMain::BS_Click(int index)
+{
+    for (int i = 1; i <= 4; ++i) {
+        BS(i)->setChecked(i == index);
+    }
+    m_state.Map.BrushSize = index;
+}
+
+void MdiMain::mnuRedraw_Click()
+{
+    m_state.Map.Cache.InvalidateAll();
+    m_host.RedrawMap();
+}
+
+void MdiMain::mnuSpread_Click()
+{
+    terrain::mnuSpread_Click(m_state, m_host);
+}
+
+void MdiMain::mnuDeleteAllObjects_Click()
+{
+    terrain::mnuDeleteAllObjects_Click(m_state, m_host);
+}
+
+void MdiMain::mnuClear_Click()
+{
+    terrain::mnuClear_Click(m_state);
+}
+
+void MdiMain::mnuSmoothLS_Click()
+{
+    terrain::mnuSmoothLS_Click(m_state, m_host);
+}
+
+void MdiMain::mnuMakeMoreRelief_Click()
+{
+    terrain::mnuMakeMoreRelief_Click(m_state, m_host);
+}
+
+void MdiMain::mnuCreateRandom_Click()
+{
+    if (m_tools.ShowRandomMap) {
+        m_tools.ShowRandomMap();
+    }
+}
+
+void MdiMain::mnuPathChange_Click()
+{
+    m_mdiPath->ShowDialog();
+}
+
+void MdiMain::mnuHelpContents_Click()
+{
+    if (!m_help) {
+        m_help = new HelpWindow(m_folders.Help);
+        AddChild(m_help, false)->resize(640, 480);
+    }
+    if (!m_help->ShowContents()) {
+        m_host.ShowMessage("The help pages cannot be found in " + m_folders.Help.string() + ".", AppTitle,
+                           shell::MessageButtons::Ok);
+        return;
+    }
+    ShowChild(m_help);
+}
+
+void MdiMain::mnuAbout_Click()
+{
+    ShowChild(m_frmAbout);
+}
+
+void MdiMain::MDIForm_QueryUnload(bool& cancel)
+{
+    const shell::SettingsResult written = shell::WriteSetting(m_folders.Program / shell::SettingsFileName,
+                                                              "Last Session", "Level", m_state.Level.CurrentLevelPath);
+    if (!written.ok) {
+        m_host.ShowMessage(written.error, AppTitle, shell::MessageButtons::Ok);
+    }
+    switch (m_host.ShowMessage("Do you want to save the level?", "Exit Tervale", shell::MessageButtons::YesNoCancel)) {
+    case shell::MessageAnswer::Yes:
+        // A save that fails has told the user why; the program stays so the
+        // level is not lost.
+        if (!level::SaveLevel(m_state.Level.CurrentLevelPath, m_state.Level, m_host).ok) {
+            cancel = true;
+            return;
+        }
+        EndProgram();
+        return;
+    case shell::MessageAnswer::No: EndProgram(); return;
+    default: cancel = true; return;
+    }
+}
+
+void MdiMain::MDIForm_Unload(bool& cancel)
+{
+    m_host.ShowMessage("Abnormal termination, trying to rescue...", AppTitle, shell::MessageButtons::Ok);
+    cancel = true;
+}
+
+void MdiMain::MDIForm_Terminate()
+{
+    m_host.ShowMessage("Abnormal termination, trying to rescue...", AppTitle, shell::MessageButtons::Ok);
+    close();
+}
+
+void MdiMain::EndProgram()
+{
+    m_ended = true;
+    m_programEnd();
+}
+
+void MdiMain::closeEvent(QCloseEvent* event)
+{
+    if (m_ended) {
+        event->accept();
+        return;
+    }
+    bool cancel = false;
+    MDIForm_QueryUnload(cancel);
+    if (!cancel && !m_ended) {
+        // The window would go without the exit sequence having ended the program.
+        MDIForm_Unload(cancel);
+    }
+    if (cancel) {
+        event->ignore();
+    } else {
+        event->accept();
+    }
+}
+
+} // namespace tervale::app

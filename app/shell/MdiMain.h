@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "mapview/MapImage.h"
+#include "shell/ProgramState.h"
+#include "shell/Registry.h"
+#include "shell/ToolWindows.h"
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+
+namespace tervale::app {
+
+class AboutWindow;
+class FrmMap;
+class FrmToolBar;
+class HelpWindow;
+class PathDialog;
+class QtHost;
+
+// Where the editor finds its files.
+struct ProgramFolders {
+    std::filesystem::path Program; // tervale.cfg, objects.ini, the pictures, the first-run pack
+    std::filesystem::path Help;    // the help pages, beside the executable
+};
+
+// The main window: the document area with every other window of the editor,
+// the menu bar with the whole-level commands, the status bar (its own text
+// and three panels) and the exit sequence.
+class MdiMain final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr char InitialCaption[] = "Quarrow 3: The Beginning Level Editor";
+
+    MdiMain(shell::ProgramState& state, QtHost& host, mapview::MapImage& image, ProgramFolders folders,
+            const shell::RegistryView& registry);
+    ~MdiMain() override;
+
+    // Puts a window into the document area, hidden, and gives its frame.
+    QMdiSubWindow* AddChild(QWidget* window, bool fixedSize);
+    // Shows a child window (its frame) in the document area.
+    static void ShowChild(QWidget* window);
+    static void HideChild(QWidget* window);
+
+    QMdiArea* MdiArea() const { return m_mdiArea; }
+    QtHost& Host() const { return m_host; }
+    shell::ProgramState& State() const { return m_state; }
+    const ToolWindows& Tools() const { return m_tools; }
+    FrmMap* frmMap() const { return m_frmMap; }
+    FrmToolBar* frmToolBar() const { return m_frmToolBar; }
+    PathDialog* mdiPath() const { return m_mdiPath; }
+    AboutWindow* frmAbout() const { return m_frmAbout; }
+    HelpWindow* Help() const { return m_help; }
+    const ProgramFolders& Folders() const { return m_folders; }
+    const shell::RegistryView& Registry() const { return m_registry; }
+    QAction* BS(int index) const { return m_bs.at(static_cast<std::size_t>(index - 1)); }
+    QAction* mnuEditUnit() const { return m_mnuEditUnit; }
+    QAction* mnuEditMap() const { return m_mnuEditMap; }
+
+    // Menu commands.
+    void mnuSave_Click();
+    void mnuOpen_Click();
+    void mnuCheckNewVersion_Click();
+    void mnuExit_Click();
+    void mnuEditUnit_Click();
+    void mnuEditMap_Click();
+    void mnu3DPreview_Click();
+    void BS_Click(int index);
+    void mnuRedraw_Click();
+    void mnuSpread_Click();
+    void mnuDeleteAllObjects_Click();
+    void mnuClear_Click();
+    void mnuSmoothLS_Click();
+    void mnuMakeMoreRelief_Click();
+    void mnuCreateRandom_Click();
+    void mnuPathChange_Click();
+    void mnuHelpContents_Click();
+    void mnuAbout_Click();
+
+    // The mode: the checks of the two mode items, which the map view follows.
+    void SetMode(mapview::EditMode mode);
+
+    // The exit sequence: the current level is written to the settings, then
+    // the user is asked whether to save. Sets cancel when the program stays.
+    void MDIForm_QueryUnload(bool& cancel);
+    // Rescue handlers for a main window unloaded without the exit sequence.
+    void MDIForm_Unload(bool& cancel);
+    void MDIForm_Terminate();
+
+    // Whether the exit sequence has ended the program.
+    bool ProgramEnded() const { return m_ended; }
+    // What ending the program does; quitting the application unless replaced.
+    void SetProgramEnd(std::function<void()> end) { m_programEnd = std::move(end); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildFileMenu();
+    void BuildModeMenu();
+    void BuildEditMenu();
+    void BuildActionsMenu();
+    void BuildHelpMenu();
+    void BuildStatusBar();
+    QMenu* NewMenu(QMenu* parent, const char* caption, const char* name);
+    QAction* NewItem(QMenu* menu, const char* caption, const char* name, std::function<void()> onClick);
+    void NewSeparator(QMenu* menu, const char* name);
+    void EndProgram();
+
+    shell::ProgramState& m_state;
+    QtHost& m_host;
+    ProgramFolders m_folders;
+    const shell::RegistryView& m_registry;
+    QMdiArea* m_mdiArea = nullptr;
+    ToolWindows m_tools;
+    FrmMap* m_frmMap = nullptr;
+    FrmToolBar* m_frmToolBar = nullptr;
+    PathDialog* m_mdiPath = nullptr;
+    AboutWindow* m_frmAbout = nullptr;
+    HelpWindow* m_help = nullptr;
+    QAction* m_mnuEditUnit = nullptr;
+    QAction* m_mnuEditMap = nullptr;
+    std::array<QAction*, 4> m_bs{};
+    QLabel* m_statusText = nullptr;
+    std::array<QLabel*, 3> m_panels{};
+    bool m_ended = false;
+    std::function<void()> m_programEnd;
+};
+
+} // namespace tervale::app

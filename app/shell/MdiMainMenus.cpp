@@ -1,0 +1,124 @@
+// The main window's menu tree and status bar.
+#include <QAction>
+#include <QActionGroup>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+
+#include "shell/MdiMain.h"
+#include "shell/QtHost.h"
+
+namespace tervale::app {
+
+QMenu* MdiMain::NewMenu(QMenu* parent, const char* caption, const char* name)
+{
+    QMenu* menu = parent ? parent->addMenu(QString::fromUtf8(caption)) : menuBar()->addMenu(QString::fromUtf8(caption));
+    menu->setObjectName(QString::fromUtf8(name));
+    menu->menuAction()->setObjectName(QString::fromUtf8(name));
+    return menu;
+}
+
+QAction* MdiMain::NewItem(QMenu* menu, const char* caption, const char* name, std::function<void()> onClick)
+{
+    QAction* item = menu->addAction(QString::fromUtf8(caption));
+    item->setObjectName(QString::fromUtf8(name));
+    connect(item, &QAction::triggered, this, [onClick = std::move(onClick)] { onClick(); });
+    return item;
+}
+
+void MdiMain::NewSeparator(QMenu* menu, const char* name)
+{
+    menu->addSeparator()->setObjectName(QString::fromUtf8(name));
+}
+
+void MdiMain::BuildMenus()
+{
+    BuildFileMenu();
+    BuildModeMenu();
+    BuildEditMenu();
+    BuildActionsMenu();
+    BuildHelpMenu();
+}
+
+void MdiMain::BuildFileMenu()
+{
+    QMenu* file = NewMenu(nullptr, "&File", "mnuFile");
+    NewItem(file, "&Save", "mnuSave", [this] { mnuSave_Click(); });
+    NewItem(file, "&Open...", "mnuOpen", [this] { mnuOpen_Click(); });
+    NewSeparator(file, "streepzoveel01");
+    NewItem(file, "&Check for new version...", "mnuCheckNewVersion", [this] { mnuCheckNewVersion_Click(); });
+    NewSeparator(file, "mnuStreep1");
+    NewItem(file, "&Exit", "mnuExit", [this] { mnuExit_Click(); });
+}
+
+void MdiMain::BuildModeMenu()
+{
+    QMenu* mode = NewMenu(nullptr, "&Mode", "mnuMode");
+    // The handlers set the checks themselves, so a click never clears an item.
+    m_mnuEditUnit = NewItem(mode, "&Unit editor", "mnuEditUnit", [this] { mnuEditUnit_Click(); });
+    m_mnuEditMap = NewItem(mode, "&Map editor", "mnuEditMap", [this] { mnuEditMap_Click(); });
+    m_mnuEditUnit->setCheckable(true);
+    m_mnuEditMap->setCheckable(true);
+    m_mnuEditUnit->setChecked(true);
+}
+
+void MdiMain::BuildEditMenu()
+{
+    QMenu* edit = NewMenu(nullptr, "&Edit", "mnuEdit");
+    NewItem(edit, "3D Preview", "mnu3DPreview", [this] { mnu3DPreview_Click(); });
+    QMenu* brush = NewMenu(edit, "Brush size", "mnuBrushSize");
+    const char* captions[] = {"1x1", "2x2", "4x4", "8x8"};
+    for (int index = 1; index <= 4; ++index) {
+        QAction* item = NewItem(brush, captions[index - 1], "BS", [this, index] { BS_Click(index); });
+        item->setCheckable(true);
+        item->setProperty("Index", index);
+        m_bs[static_cast<std::size_t>(index - 1)] = item;
+    }
+}
+
+void MdiMain::BuildActionsMenu()
+{
+    QMenu* actions = NewMenu(nullptr, "&Actions", "mnuActions");
+    NewItem(actions, "Redraw map", "mnuRedraw", [this] { mnuRedraw_Click(); });
+    QMenu* objects = NewMenu(actions, "Objects", "mnuObjects");
+    NewItem(objects, "Random nature-spread", "mnuSpread", [this] { mnuSpread_Click(); });
+    NewItem(objects, "Delete all objects", "mnuDeleteAllObjects", [this] { mnuDeleteAllObjects_Click(); });
+    QMenu* map = NewMenu(actions, "Map Editing", "mnuMap");
+    NewItem(map, "Clear map", "mnuClear", [this] { mnuClear_Click(); });
+    NewItem(map, "Smooth Landscape", "mnuSmoothLS", [this] { mnuSmoothLS_Click(); });
+    NewItem(map, "Make more relief", "mnuMakeMoreRelief", [this] { mnuMakeMoreRelief_Click(); });
+    NewSeparator(map, "mnustreep8370");
+    NewItem(map, "Create random map!", "mnuCreateRandom", [this] { mnuCreateRandom_Click(); });
+    QMenu* preferences = NewMenu(actions, "Preferences", "mnuPref");
+    NewItem(preferences, "Change path...", "mnuPathChange", [this] { mnuPathChange_Click(); });
+}
+
+void MdiMain::BuildHelpMenu()
+{
+    QMenu* help = NewMenu(nullptr, "&Help", "mnuHelp");
+    NewItem(help, "&Contents...", "mnuHelpContents", [this] { mnuHelpContents_Click(); });
+    NewItem(help, "&About", "mnuAbout", [this] { mnuAbout_Click(); });
+}
+
+void MdiMain::BuildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("SB"));
+    bar->setSizeGripEnabled(false);
+    // The bar's own text takes the room left over; the three panels follow it.
+    m_statusText = new QLabel(bar);
+    m_statusText->setObjectName(QStringLiteral("SBText"));
+    bar->addWidget(m_statusText, 1);
+    for (std::size_t i = 0; i < m_panels.size(); ++i) {
+        m_panels[i] = new QLabel(bar);
+        m_panels[i]->setObjectName(QStringLiteral("SBPanel%1").arg(i + 1));
+        m_panels[i]->setMinimumWidth(110);
+        m_panels[i]->setFrameShape(QFrame::Panel);
+        m_panels[i]->setFrameShadow(QFrame::Sunken);
+        bar->addPermanentWidget(m_panels[i]);
+    }
+    m_host.Attach(this, m_statusText, m_panels);
+}
+
+} // namespace tervale::app

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <string>
+
+#include "LevelSession.h"
+#include "terrain/FrmRandom.h"
+
+namespace tervale::app {
+namespace {
+
+class FrmRandomTest : public ::testing::Test {
+protected:
+    QLineEdit& Text(FrmRandom& window, const char* name) { return *window.findChild<QLineEdit*>(name); }
+    QCheckBox& Check(FrmRandom& window, const char* name) { return *window.findChild<QCheckBox*>(name); }
+    void Create(FrmRandom& window) { QTest::mouseClick(window.findChild<QPushButton*>("cmdCreate"), Qt::LeftButton); }
+    // Counts that make the generator finish at once.
+    void AskForNothing(FrmRandom& window)
+    {
+        for (const char* name : {"txtIslands", "txtLands", "txtFilters", "txtForests", "txtWildMen"}) {
+            Text(window, name).setText("0");
+        }
+        Check(window, "chkShamen").setChecked(false);
+    }
+
+    test::LevelSession session;
+    shell::ProgramState& state = session.state;
+    test::RecordingHost& host = session.host;
+    FrmRandomHolder holder{state, host, TERVALE_RESOURCES};
+};
+
+TEST_F(FrmRandomTest, OpensWithTheDefaultCountsAndEveryBoxTicked)
+{
+    FrmRandom& window = holder.Show();
+    EXPECT_EQ(window.windowTitle(), "Create Random Map");
+    EXPECT_TRUE(window.isVisible());
+    const std::pair<const char*, QString> counts[] = {
+        {"txtIslands", "15"}, {"txtLands", "15"}, {"txtFilters", "5"}, {"txtForests", "15"}, {"txtWildMen", "15"}};
+    for (const auto& [name, text] : counts) {
+        EXPECT_EQ(Text(window, name).text(), text) << name;
+    }
+    for (const char* name : {"chkDelete", "chkShamen", "chkBlue", "chkRed", "chkYellow", "chkGreen"}) {
+        EXPECT_TRUE(Check(window, name).isChecked()) << name;
+    }
+    auto* button = window.findChild<QPushButton*>("cmdCreate");
+    EXPECT_EQ(button->toolTip(), "Create the map!");
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_TRUE(button->text().isEmpty());
+}
+
+TEST_F(FrmRandomTest, NothingToMakeLeavesAFlatEmptyLevelAndHidesTheWindow)
+{
+    state.Level.Map.Fill(300);
+    state.Level.Objects.Record(5) = level::ObjectRecord{.UnitId1 = 1, .UnitId2 = 5, .PosY = 9, .PosX = 9};
+    FrmRandom& window = holder.Show();
+    AskForNothing(window);
+    Create(window);
+
+    const auto heights = state.Level.Map.Cells();
+    EXPECT_TRUE(std::all_of(heights.begin(), heights.end(), [](std::int16_t h) { return h == 0; }));
+    EXPECT_EQ(state.Level.Objects.FirstFreeSlot(), 1);
+    EXPECT_TRUE(state.Level.Objects.Record(5).IsFree());
+    EXPECT_EQ(host.statusTexts, std::vector<std::string>{"Phase 1: Delete Old Map"});
+    EXPECT_TRUE(window.isHidden());
+    EXPECT_FALSE(window.isMinimized());
+}
+
+TEST_F(FrmRandomTest, TheDefaultsRunToTheEndWithTheWindowMinimised)
+{
+    FrmRandom& window = holder.Show();
+    bool minimisedWhileRunning = true;
+    const std::function<void()> paint = host.onRedraw;
+    host.onRedraw = [&] {
+        paint();
+        minimisedWhileRunning = minimisedWhileRunning && window.isMinimized();
+    };
+    Create(window);
+
+    EXPECT_TRUE(minimisedWhileRunning);
+    EXPECT_TRUE(window.isHidden());
+    EXPECT_FALSE(window.isMinimized());
+    const auto& statuses = host.statusTexts;
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Phase 2: Creating Island: 15/15"), statuses.end());
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Phase 4: Filtering... (5/5)"), statuses.end());
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back().rfind("Phase 7: Placing Shamans", 0), 0u) << statuses.back();
+    // Islands: land above the water, with water left around it.
+    const auto heights = state.Level.Map.Cells();
+    const auto land = std::count_if(heights.begin(), heights.end(), [](std::int16_t h) { return h > 0; });
+    EXPECT_GT(land, 1000);
+    EXPECT_LT(land, static_cast<long>(heights.size()));
+    EXPECT_NE(state.Level.Objects.FirstFreeSlot(), 1); // forests, wild men and shamans
+}
+
+TEST_F(FrmRandomTest, AfterARunTheSameWindowReturnsAndAfterClosingAFreshOne)
+{
+    FrmRandom* first = &holder.Show();
+    AskForNothing(*first);
+    Text(*first, "txtIslands").setText("0.4");
+    Create(*first);
+    EXPECT_EQ(&holder.Show(), first);
+    EXPECT_EQ(Text(*first, "txtIslands").text(), "0.4");
+
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(holder.Window(), nullptr);
+    FrmRandom& second = holder.Show();
+    EXPECT_EQ(Text(second, "txtIslands").text(), "15");
+    EXPECT_TRUE(Check(second, "chkShamen").isChecked());
+}
+
+TEST_F(FrmRandomTest, InTheMainWindowAClosedWindowTakesItsFrameAlong)
+{
+    QMdiArea area;
+    area.show();
+    FrmRandomHolder placed{state, host, TERVALE_RESOURCES, [&area](FrmRandom& window) {
+                               QMdiSubWindow* frame = area.addSubWindow(&window);
+                               frame->setAttribute(Qt::WA_DeleteOnClose);
+                           }};
+    FrmRandom& first = placed.Show();
+    AskForNothing(first);
+    Create(first);
+    EXPECT_TRUE(first.parentWidget()->isHidden()); // the frame is hidden after a run
+    EXPECT_EQ(&placed.Show(), &first);
+    EXPECT_TRUE(first.parentWidget()->isVisible());
+
+    ASSERT_TRUE(first.parentWidget()->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+    FrmRandom& second = placed.Show();
+    EXPECT_EQ(Text(second, "txtIslands").text(), "15");
+    EXPECT_EQ(area.subWindowList().size(), 1);
+}
+
+} // namespace
+} // namespace tervale::app

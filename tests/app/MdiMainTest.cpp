@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "EditorFixture.h"
+#include "LevelSession.h"
+#include "level/LevelFiles.h"
+#include "shell/AboutWindow.h"
+#include "shell/QtHost.h"
+#include "shell/SettingsReader.h"
+
+namespace tervale::app::test {
+namespace {
+
+// The editor started on the game's levl2001.
+class MdiMainTest : public EditorFixture {
+protected:
+    void SetUp() override
+    {
+        RecordGameInRegistry();
+        WriteSetting("options", "path", GameFolder().string());
+        Start();
+        m_messages.clear();
+    }
+    std::string Level() const { return LevelsFolder().string() + "/levl2001"; }
+};
+
+// Every item of a menu, depth first, as "caption name" with submenus indented.
+void ListMenu(const QList<QAction*>& actions, const std::string& indent, std::vector<std::string>& lines)
+{
+    for (QAction* action : actions) {
+        const std::string caption = action->isSeparator() ? "-" : action->text().toStdString();
+        lines.push_back(indent + caption + " " + action->objectName().toStdString());
+        if (QMenu* sub = action->menu()) {
+            ListMenu(sub->actions(), indent + "  ", lines);
+        }
+    }
+}
+
+TEST_F(MdiMainTest, TheMenuTreeHasItsCaptionsAndNames)
+{
+    std::vector<std::string> lines;
+    ListMenu(Main().menuBar()->actions(), "", lines);
+    const std::vector<std::string> expected = {
+        "&File mnuFile",
+        "  &Save mnuSave",
+        "  &Open... mnuOpen",
+        "  - streepzoveel01",
+        "  &Check for new version... mnuCheckNewVersion",
+        "  - mnuStreep1",
+        "  &Exit mnuExit",
+        "&Mode mnuMode",
+        "  &Unit editor mnuEditUnit",
+        "  &Map editor mnuEditMap",
+        "&Edit mnuEdit",
+        "  3D Preview mnu3DPreview",
+        "  Brush size mnuBrushSize",
+        "    1x1 BS",
+        "    2x2 BS",
+        "    4x4 BS",
+        "    8x8 BS",
+        "&Actions mnuActions",
+        "  Redraw map mnuRedraw",
+        "  Objects mnuObjects",
+        "    Random nature-spread mnuSpread",
+        "    Delete all objects mnuDeleteAllObjects",
+        "  Map Editing mnuMap",
+        "    Clear map mnuClear",
+        "    Smooth Landscape mnuSmoothLS",
+        "    Make more relief mnuMakeMoreRelief",
+        "    - mnustreep8370",
+        "    Create random map! mnuCreateRandom",
+        "  Preferences mnuPref",
+        "    Change path... mnuPathChange",
+        "&Help mnuHelp",
+        "  &Contents... mnuHelpContents",
+        "  &About mnuAbout",
+    };
+    EXPECT_EQ(lines, expected);
+    for (int index = 1; index <= 4; ++index) {
+        EXPECT_EQ(Main().BS(index)->property("Index").toInt(), index);
+    }
+}
+
+TEST_F(MdiMainTest, ABrushSizeItemChecksOnlyItself)
+{
+    Main().BS(2)->trigger();
+    for (int index = 1; index <= 4; ++index) {
+        EXPECT_EQ(Main().BS(index)->isChecked(), index == 2) << index;
+    }
+    EXPECT_EQ(Editor().State().Map.BrushSize, 2);
+}
+
+TEST_F(MdiMainTest, ModeItemsSwitchTheModeAndKeepOneChecked)
+{
+    Main().mnuEditMap()->trigger();
+    EXPECT_EQ(Editor().State().Map.Mode, mapview::EditMode::Landscape);
+    Main().mnuEditMap()->trigger(); // a second click does not clear it
+    EXPECT_TRUE(Main().mnuEditMap()->isChecked());
+    EXPECT_FALSE(Main().mnuEditUnit()->isChecked());
+    Main().mnuEditUnit()->trigger();
+    EXPECT_EQ(Editor().State().Map.Mode, mapview::EditMode::Unit);
+    EXPECT_FALSE(Main().mnuEditMap()->isChecked());
+}
+
+TEST_F(MdiMainTest, ExitWithCancelStaysButHasWrittenTheLevel)
+{
+    m_answers = {shell::MessageAnswer::Cancel};
+    EXPECT_FALSE(Main().close());
+    EXPECT_TRUE(Main().isVisible());
+    EXPECT_EQ(m_programEnds, 0);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].text, "Do you want to save the level?");
+    EXPECT_EQ(m_messages[0].title, "Exit Tervale");
+    EXPECT_EQ(m_messages[0].buttons, shell::MessageButtons::YesNoCancel);
+    EXPECT_EQ(shell::ReadSetting(Settings(), "last session", "level", ""), Level());
+}
+
+TEST_F(MdiMainTest, ExitWithYesSavesAndEndsWithNoEndsWithoutSaving)
+{
+    const struct {
+        shell::MessageAnswer answer;
+        std::int16_t savedHeight;
+    } cases[] = {{shell::MessageAnswer::No, 0}, {shell::MessageAnswer::Yes, 777}};
+    const std::int16_t before = Editor().State().Level.Map.Heights(5, 6);
+    for (const auto& c : cases) {
+        Editor().State().Level.Map.Heights(5, 6) = 777;
+        m_programEnds = 0;
+        m_answers = {c.answer};
+        Main().mnuExit_Click();
+        EXPECT_EQ(m_programEnds, 1);
+        tervale::test::LevelSession saved;
+        ASSERT_TRUE(saved.Load(Level(), level::LoadMode::ReadOnly).ok);
+        EXPECT_EQ(saved.state.Level.Map.Heights(5, 6), c.savedHeight == 0 ? before : c.savedHeight);
+        SetUp(); // a fresh editor for the next answer
+    }
+}
+
+TEST_F(MdiMainTest, OpenLoadsTheChosenFileLowerCasedWithoutItsExtension)
+{
+    fs::copy_file(LevelsFolder() / "levl2001.DAT", LevelsFolder() / "levl2003.dat");
+    fs::copy_file(LevelsFolder() / "levl2001.HDR", LevelsFolder() / "levl2003.hdr");
+    std::string startFolder;
+    QString filter;
+    Editor().Host().SetFileChooser([&](const std::string& folder, const QString& given) {
+        startFolder = folder;
+        filter = given;
+        return std::optional<std::string>(LevelsFolder().string() + "/LEVL2003.DAT");
+    });
+    Main().mnuOpen_Click();
+    EXPECT_EQ(startFolder, Editor().State().LevelsFolder);
+    EXPECT_EQ(filter, "Quarrow 3 Levels (*.DAT *.dat)");
+    std::string expected = LevelsFolder().string() + "/levl2003";
+    std::transform(expected.begin(), expected.end(), expected.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    EXPECT_EQ(Editor().State().Level.CurrentLevelPath, expected);
+    EXPECT_TRUE(m_messages.empty());
+
+    // Cancelling the dialog changes nothing.
+    Editor().Host().SetFileChooser([](const std::string&, const QString&) { return std::optional<std::string>(); });
+    Main().mnuOpen_Click();
+    EXPECT_EQ(Editor().State().Level.CurrentLevelPath, expected);
+}
+
+TEST_F(MdiMainTest, PreviewHelpAndAbout)
+{
+    Main().mnu3DPreview_Click();
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].text, "This feature will be available in the next version!");
+
+    Main().mnuHelpContents_Click();
+    ASSERT_NE(Main().Help(), nullptr);
+    EXPECT_EQ(m_messages.size(), 1u) << "the help pages are there";
+
+    Main().mnuAbout_Click();
+    EXPECT_TRUE(AboutWindow::AboutText().startsWith("Tervale v1.3.1\r\n\r\n"));
+    EXPECT_TRUE(
+        AboutWindow::AboutText().endsWith("\r\n\r\nFor more information, look in the helpfile under 'credits'!"));
+}
+
+TEST(QtFileFilterTest, TheGivenFilterInQtsForm)
+{
+    EXPECT_EQ(QtFileFilter("Quarrow 3 Levels|*.DAT"), "Quarrow 3 Levels (*.DAT *.dat)");
+    EXPECT_EQ(QtFileFilter("Pictures|*.gif;*.PNG"), "Pictures (*.gif *.PNG *.png)");
+}
+
+} // namespace
+} // namespace tervale::app::test
