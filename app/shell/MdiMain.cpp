@@ -19,6 +19,7 @@
 #include "shell/QtHost.h"
 #include "shell/SettingsFile.h"
 #include "terrain/LandscapeFilters.h"
+#include "update/UpdateCommands.h"
 
 // The pictures built into the program live in a static library, so they are
 // registered by hand.
@@ -134,8 +135,7 @@ void MdiMain::mnuOpen_Click()
 
 void MdiMain::mnuCheckNewVersion_Click()
 {
-    m_host.ShowMessage("Checking for a new version is not available in this build yet.", AppTitle,
-                       shell::MessageButtons::Ok);
+    RunUpdateCheck(m_host, m_folders.Program);
 }
 
 void MdiMain::mnuExit_Click()

@@ -182,6 +182,18 @@ TEST_F(MdiMainTest, PreviewHelpAndAbout)
         AboutWindow::AboutText().endsWith("\r\n\r\nFor more information, look in the helpfile under 'credits'!"));
 }
 
+TEST_F(MdiMainTest, CheckForNewVersionRunsTheUpdateCheck)
+{
+    // Nothing listens on port 1 of this machine: the check reports that it
+    // could not reach the site.
+    WriteSetting("OPTIONS", "UPDATEFOLDERADDRESS", "https://127.0.0.1:1/");
+    Main().mnuCheckNewVersion_Click();
+    ASSERT_FALSE(m_messages.empty());
+    EXPECT_NE(m_messages[0].text.find("There was an error while trying to connect"), std::string::npos)
+        << m_messages[0].text;
+    EXPECT_FALSE(fs::exists(ProgramFolder() / "version.txt"));
+}
+
 TEST(QtFileFilterTest, TheGivenFilterInQtsForm)
 {
     EXPECT_EQ(QtFileFilter("Quarrow 3 Levels|*.DAT"), "Quarrow 3 Levels (*.DAT *.dat)");
