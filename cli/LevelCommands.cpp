@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "CliHost.h"
+#include "CliSession.h"
 #include "Commands.h"
 #include "LevelInfo.h"
 #include "PngWriter.h"
@@ -16,42 +17,6 @@
 
 namespace tervale::cli {
 namespace {
-
-namespace fs = std::filesystem;
-
-bool LevelExists(const std::string& path)
-{
-    std::error_code error;
-    return fs::exists(level::FindLevelFiles(path).Dat, error);
-}
-
-struct Session {
-    shell::ProgramState state;
-    mapview::MapImage image;
-};
-
-// Loads a level without creating or changing any file.
-void LoadForReading(Session& session, const std::string& path, bool draw, bool verbose)
-{
-    if (!LevelExists(path)) {
-        Fail("no level " + path + ".DAT");
-    }
-    CliHost host(session.state, session.image, verbose, draw);
-    const level::FileResult result =
-        level::LoadLevel(path, session.state.Level, session.state.Map.Cache, host, level::LoadMode::ReadOnly);
-    if (!result.ok) {
-        Fail(result.error);
-    }
-}
-
-void SaveOrFail(Session& session, const std::string& path)
-{
-    CliHost host(session.state, session.image, false, false);
-    const level::FileResult result = level::SaveLevel(path, session.state.Level, host);
-    if (!result.ok) {
-        Fail(result.error);
-    }
-}
 
 struct Options {
     std::string level;
@@ -66,7 +31,7 @@ struct Options {
 void RunInfo(const Options& options)
 {
     Session session;
-    LoadForReading(session, options.level, false, false);
+    LoadLevelOrFail(session, options.level, false, false);
     std::array<std::uint8_t, 8> stored{};
     const shell::FileBytes hdr =
         shell::ReadFilePrefix(level::FindLevelFiles(options.level).Hdr, 96, shell::OpenMode::ReadOnly);
@@ -84,7 +49,7 @@ void RunRender(const Options& options)
         session.state.Random.Seed(*options.seed);
     }
     session.state.Map.Mode = options.landscape ? mapview::EditMode::Landscape : mapview::EditMode::Unit;
-    LoadForReading(session, options.level, true, options.verbose);
+    LoadLevelOrFail(session, options.level, true, options.verbose);
     const std::string reason =
         WritePng(options.output, session.image.Bytes(), mapview::MapImage::Width, mapview::MapImage::Height);
     if (!reason.empty()) {
@@ -96,8 +61,8 @@ void RunRender(const Options& options)
 void RunResave(const Options& options)
 {
     Session session;
-    LoadForReading(session, options.level, false, false);
-    SaveOrFail(session, options.level);
+    LoadLevelOrFail(session, options.level, false, false);
+    SaveLevelOrFail(session, options.level);
 }
 
 void RunSample(const Options& options)
@@ -107,7 +72,7 @@ void RunSample(const Options& options)
     }
     Session session;
     MakeSampleLevel(session.state.Level, options.seed.value_or(1));
-    SaveOrFail(session, options.level);
+    SaveLevelOrFail(session, options.level);
     std::cout << "Wrote the sample level " << options.level << '\n';
 }
 

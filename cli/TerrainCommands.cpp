@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "CliHost.h"
+#include "CliSession.h"
 #include "Commands.h"
 #include "level/LevelFiles.h"
 #include "terrain/LandscapeFilters.h"
@@ -20,39 +21,6 @@
 
 namespace tervale::cli {
 namespace {
-
-namespace fs = std::filesystem;
-
-struct Session {
-    shell::ProgramState state;
-    mapview::MapImage image;
-};
-
-bool LevelExists(const std::string& path)
-{
-    std::error_code error;
-    return fs::exists(level::FindLevelFiles(path).Dat, error);
-}
-
-// Loads the level and draws its map, as opening it in the editor does.
-void LoadAndDraw(Session& session, const std::string& path)
-{
-    CliHost host(session.state, session.image, false, true);
-    const level::FileResult result =
-        level::LoadLevel(path, session.state.Level, session.state.Map.Cache, host, level::LoadMode::ReadOnly);
-    if (!result.ok) {
-        Fail(result.error);
-    }
-}
-
-void Save(Session& session, const std::string& path)
-{
-    CliHost host(session.state, session.image, false, false);
-    const level::FileResult result = level::SaveLevel(path, session.state.Level, host);
-    if (!result.ok) {
-        Fail(result.error);
-    }
-}
 
 struct FilterOptions {
     std::string level;
@@ -62,11 +30,8 @@ struct FilterOptions {
 
 void RunFilter(const FilterOptions& options)
 {
-    if (!LevelExists(options.level)) {
-        Fail("no level " + options.level + ".DAT");
-    }
     Session session;
-    LoadAndDraw(session, options.level);
+    LoadLevelOrFail(session, options.level, true);
     if (options.seed) {
         session.state.Random.Seed(*options.seed);
     } else {
@@ -84,7 +49,7 @@ void RunFilter(const FilterOptions& options)
     } else {
         terrain::mnuDeleteAllObjects_Click(session.state, host);
     }
-    Save(session, options.level);
+    SaveLevelOrFail(session, options.level);
     std::cout << "Applied " << options.filter << " to " << options.level << '\n';
 }
 
@@ -135,7 +100,7 @@ void RunGenerate(const GenerateOptions& options)
     Session session;
     const bool existed = LevelExists(options.level);
     if (existed) {
-        LoadAndDraw(session, options.level);
+        LoadLevelOrFail(session, options.level, true);
     } else {
         // A new level starts empty and fully drawn, like an opened empty pair.
         session.state.Level.CurrentLevelPath = options.level;
@@ -145,7 +110,7 @@ void RunGenerate(const GenerateOptions& options)
     }
     CliHost host(session.state, session.image, true, true);
     terrain::RandomLevel(session.state, host).Run(inputs, options.seed);
-    Save(session, options.level);
+    SaveLevelOrFail(session, options.level);
     for (const std::string& message : host.Messages()) {
         std::cerr << message << '\n';
     }
