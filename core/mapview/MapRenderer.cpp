@@ -68,21 +68,19 @@ using Bytes32 = std::uint8_t __attribute__((vector_size(32)));
 using Bytes8 = std::uint8_t __attribute__((vector_size(8)));
 using Words8 = std::int32_t __attribute__((vector_size(32)));
 
-inline Bytes32 Join(const Bytes16& low, const Bytes16& high)
-{
-    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-                                   21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
-}
-
 // Paints a whole row of cells, four cells at a time: their four colours (four
 // bytes each, red first) are spread into the 48 bytes of the cells' pixels,
 // which are then stored into the four pixel rows of the cells.
 TERVALE_VECTOR_CLONES void PaintFullRow(std::uint8_t* top, const std::int32_t* colours, const std::uint8_t* flags,
                                         const std::uint8_t* shades)
 {
-    const Bytes16 first = {0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 4, 5, 6, 4};
-    const Bytes16 second = {5, 6, 4, 5, 6, 4, 5, 6, 8, 9, 10, 8, 9, 10, 8, 9};
-    const Bytes16 third = {10, 8, 9, 10, 12, 13, 14, 12, 13, 14, 12, 13, 14, 12, 13, 14};
+    // Byte indices into a 32-byte vector; each half picks only from its own half.
+    const Bytes32 FirstStore = {0,  1,  2,  0,  1,  2,  0,  1,  2,  0,  1,  2,  4,  5,  6,  4,
+                                21, 22, 20, 21, 22, 20, 21, 22, 24, 25, 26, 24, 25, 26, 24, 25};
+    const Bytes32 SecondStore = {10, 8,  9,  10, 12, 13, 14, 12, 13, 14, 12, 13, 14, 12, 13, 14,
+                                 16, 17, 18, 16, 17, 18, 16, 17, 18, 16, 17, 18, 20, 21, 22, 20};
+    const Bytes32 ThirdStore = {5,  6,  4,  5,  6,  4,  5,  6,  8,  9,  10, 8,  9,  10, 8,  9,
+                                26, 24, 25, 26, 28, 29, 30, 28, 29, 30, 28, 29, 30, 28, 29, 30};
     constexpr int groupBytes = 8 * CellPixels * MapImage::BytesPerPixel;
     for (int x = 0; x < Size; x += 8, top += groupBytes) {
         // Eight cells make 96 bytes: three 32-byte stores per pixel row. The
@@ -95,13 +93,18 @@ TERVALE_VECTOR_CLONES void PaintFullRow(std::uint8_t* top, const std::int32_t* c
         std::memcpy(&shade, shades + x, sizeof shade);
         const Words8 water = __builtin_convertvector((flag & TerrainPaint::Water) != 0, Words8);
         colour = (colour & ~water) | (__builtin_convertvector(shade, Words8) << 16 & water);
-        const Bytes16 low = __builtin_shufflevector(std::bit_cast<Bytes32>(colour), std::bit_cast<Bytes32>(colour), 0,
-                                                    1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-        const Bytes16 high = __builtin_shufflevector(std::bit_cast<Bytes32>(colour), std::bit_cast<Bytes32>(colour), 16,
-                                                     17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
-        const Bytes32 a = Join(__builtin_shuffle(low, first), __builtin_shuffle(low, second));
-        const Bytes32 b = Join(__builtin_shuffle(low, third), __builtin_shuffle(high, first));
-        const Bytes32 c = Join(__builtin_shuffle(high, second), __builtin_shuffle(high, third));
+        // Within each 16-byte half of the 32-byte stores the bytes come from
+        // one group of four colours: the low four for the first store, low
+        // then high for the second, the high four for the third.
+        const Bytes32 bytes = std::bit_cast<Bytes32>(colour);
+        const Bytes32 lowTwice = __builtin_shufflevector(bytes, bytes, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
+                                                         15, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const Bytes32 highTwice =
+            __builtin_shufflevector(bytes, bytes, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 16,
+                                    17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+        const Bytes32 a = __builtin_shuffle(lowTwice, FirstStore);
+        const Bytes32 b = __builtin_shuffle(bytes, SecondStore);
+        const Bytes32 c = __builtin_shuffle(highTwice, ThirdStore);
         for (std::size_t row = 0; row < CellPixels; ++row) {
             std::uint8_t* out = top + row * MapImage::RowBytes;
             std::memcpy(out, &a, sizeof a);
