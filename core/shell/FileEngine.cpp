@@ -26,13 +26,6 @@ PackResult Failure(std::string error)
     return {PackOutcome::Failed, std::move(error)};
 }
 
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-    return text;
-}
-
 // Reads exactly size bytes at offset; the reason when that fails.
 std::string ReadExactly(int fd, std::uint8_t* data, std::uint64_t size, std::uint64_t offset)
 {
@@ -228,9 +221,9 @@ PackResult FileEngine::ExtractFile(const fs::path& packPath, const std::string& 
     if (PackResult opened = OpenPack(packPath); !opened.Ok()) {
         return opened;
     }
-    const std::string wanted = Lower(name);
+    const std::string wanted = LowerCase(name);
     const auto found = std::find_if(m_entries.begin(), m_entries.end(), [&wanted](const PackEntry& entry) {
-        return !entry.IsFree() && Lower(entry.Name()) == wanted;
+        return !entry.IsFree() && LowerCase(entry.Name()) == wanted;
     });
     if (found == m_entries.end()) {
         ClosePack();
@@ -311,7 +304,7 @@ PackResult FileEngine::ReorganisePack(const fs::path& packPath)
     };
     std::vector<Item> items;
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        items.push_back({Lower(m_entries[i].Name()), i});
+        items.push_back({LowerCase(m_entries[i].Name()), i});
     }
     for (std::size_t i = 0; i < items.size(); ++i) {
         for (std::size_t j = 0; j < items.size(); ++j) {

@@ -1,5 +1,7 @@
 #include "shell/FileSystem.h"
 
+#include "shell/TextFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -13,13 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-    return text;
-}
-
 // The entry of folder whose name equals name without regard to case; empty
 // when nothing matches. An exact match wins; among several others the first in
 // sorted order, so the choice is the same on every run.
@@ -30,11 +25,11 @@ fs::path MatchEntry(const fs::path& folder, const fs::path& name)
     if (fs::exists(fs::symlink_status(exact, error))) {
         return exact;
     }
-    const std::string wanted = Lower(name.string());
+    const std::string wanted = LowerCase(name.string());
     std::vector<fs::path> matches;
     for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end; !error && it != end;
          it.increment(error)) {
-        if (Lower(it->path().filename().string()) == wanted) {
+        if (LowerCase(it->path().filename().string()) == wanted) {
             matches.push_back(it->path().filename());
         }
     }

@@ -1,5 +1,7 @@
 #include "shell/RegistryFile.h"
 
+#include "shell/TextFile.h"
+
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -7,17 +9,6 @@
 namespace tervale::shell {
 
 namespace {
-
-std::string LowerAscii(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
-}
 
 int HexDigit(char c)
 {
@@ -257,12 +248,12 @@ std::string RegistryKeyName(std::string_view path)
         return {};
     }
     const std::size_t last = path.find_last_not_of('\\');
-    return LowerAscii(path.substr(first, last - first + 1));
+    return LowerCase(path.substr(first, last - first + 1));
 }
 
 std::string RegistryValueName(std::string_view name)
 {
-    return LowerAscii(name);
+    return LowerCase(name);
 }
 
 RegistryKeys ParseRegistryFile(std::string_view text)

@@ -89,6 +89,17 @@ std::string UpperCase(std::string_view text)
     return upper;
 }
 
+std::string LowerCase(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lower;
+}
+
 bool FileExists(const fs::path& path)
 {
     const int fd = OpenForReading(ResolvePathNoCase(path));

@@ -26,8 +26,9 @@ TextFileRead ReadTextFile(const std::filesystem::path& path);
 // start another line, so an empty text has no lines.
 std::vector<std::string_view> SplitLines(std::string_view text);
 
-// Upper case for the ASCII letters; other bytes stay as they are.
+// Upper or lower case for the ASCII letters; other bytes stay as they are.
 std::string UpperCase(std::string_view text);
+std::string LowerCase(std::string_view text);
 
 // True when the file can be opened for reading; a folder is not a file. The
 // name is matched without regard to case.
