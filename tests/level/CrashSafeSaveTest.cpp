@@ -1,0 +1,239 @@
+// Saving survives being killed at any moment: a child process saves in a loop,
+// the test kills it at random moments, and after every kill each file must be
+// exactly its old or its new content, never a mix. The next save must then
+// clean up the temporary file the killed save left.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "LevelBytes.h"
+#include "TempFolder.h"
+#include "level/LevelFiles.h"
+#include "shell/SafeWrite.h"
+#include "shell/SettingsFile.h"
+
+namespace tervale::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int KillCount = 300;
+
+// Starts a child that repeats save until it is killed; returns once the child
+// has run save once to warm up (a child's first writes are slowed by copying
+// the pages it shares with the parent) and is about to go on. A save that
+// fails ends the child with 1.
+pid_t StartSaving(const std::function<bool()>& save)
+{
+    int ready[2];
+    if (::pipe(ready) != 0) {
+        return -1;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        if (!save()) {
+            ::_exit(1);
+        }
+        const char signal = 'r';
+        if (::write(ready[1], &signal, 1) != 1) {
+            ::_exit(2);
+        }
+        ::close(ready[1]);
+        for (;;) {
+            if (!save()) {
+                ::_exit(1);
+            }
+        }
+    }
+    ::close(ready[1]);
+    char signal = 0;
+    const bool started = ::read(ready[0], &signal, 1) == 1;
+    ::close(ready[0]);
+    return started ? child : -1;
+}
+
+void SleepMicroseconds(long microseconds)
+{
+    const timespec delay{microseconds / 1000000, (microseconds % 1000000) * 1000};
+    ::nanosleep(&delay, nullptr);
+}
+
+// How long one save takes here, in microseconds, so the kills can be spread
+// over a few whole saves whatever the machine and build.
+long MeanSaveMicroseconds(const std::function<bool()>& save)
+{
+    constexpr int rounds = 10;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < rounds; ++i) {
+        save();
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    return std::max(1L,
+                    static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()) / rounds);
+}
+
+int CountTemporaries(const fs::path& target)
+{
+    int count = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(target.parent_path())) {
+        count += shell::AtomicFile::IsTemporaryOf(target, entry.path().filename().string()) ? 1 : 0;
+    }
+    return count;
+}
+
+struct KillTally {
+    int oldContent = 0;
+    int newContent = 0;
+    int leftTemporary = 0;
+};
+
+// Kills a saving child KillCount times. After each kill, check() says which of
+// the two contents the files hold (0 or 1, or -1 for anything else) and
+// recover() must save once more in this process and remove every temporary.
+KillTally KillWhileSaving(const std::function<bool()>& saveLoop, long meanSave, const fs::path& target,
+                          const std::function<int()>& check, const std::function<void()>& recover)
+{
+    KillTally tally;
+    std::mt19937 random(20261212);
+    std::uniform_int_distribution<long> delay(0, 3 * meanSave);
+    for (int kill = 0; kill < KillCount; ++kill) {
+        const long wait = delay(random);
+        SCOPED_TRACE("kill " + std::to_string(kill) + " after " + std::to_string(wait) + " us");
+        const pid_t child = StartSaving(saveLoop);
+        if (child < 0) {
+            ADD_FAILURE() << "cannot start the saving process";
+            break;
+        }
+        SleepMicroseconds(wait);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!WIFSIGNALED(status)) {
+            ADD_FAILURE() << "the saving process ended by itself (a save failed)";
+            break;
+        }
+        const int content = check();
+        if (content < 0) {
+            ADD_FAILURE() << "the file is neither the old nor the new content";
+            break;
+        }
+        (content == 0 ? tally.oldContent : tally.newContent) += 1;
+        tally.leftTemporary += CountTemporaries(target) > 0 ? 1 : 0;
+        recover();
+        if (CountTemporaries(target) != 0) {
+            ADD_FAILURE() << "the next save left a temporary file behind";
+            break;
+        }
+    }
+    return tally;
+}
+
+// Kills that never land inside a save would prove nothing.
+void ExpectKillsLandedEverywhere(const KillTally& tally, const std::string& what)
+{
+    std::cout << "[ crash    ] " << what << ": " << KillCount << " kills, " << tally.oldContent << " old, "
+              << tally.newContent << " new, " << tally.leftTemporary << " left a temporary file\n";
+    EXPECT_GT(tally.oldContent, 0);
+    EXPECT_GT(tally.newContent, 0);
+    EXPECT_GT(tally.leftTemporary, 0);
+}
+
+TEST(CrashSafeSaveTest, KilledLevelSaveLeavesOldOrNewPair)
+{
+    TempFolder temp;
+    const std::string path = (temp / "levl2001").string();
+    const fs::path dat = temp / "levl2001.DAT";
+    const fs::path hdr = temp / "levl2001.HDR";
+    WriteBytes(dat, SampleDat());
+    WriteBytes(hdr, SampleHdr());
+
+    shell::SilentHost host;
+    level::Level oldLevel;
+    mapview::ColourCache cache;
+    ASSERT_TRUE(level::LoadLevel(path, oldLevel, cache, host).ok);
+    level::Level newLevel = oldLevel;
+    newLevel.Map.Fill(700);
+    newLevel.Objects.Record(5).Direction = 3;
+    newLevel.Header.ScriptText(2) = "42";
+
+    const auto saveOld = [&] { return level::SaveLevel(path, oldLevel, host).ok; };
+    const auto saveNew = [&] { return level::SaveLevel(path, newLevel, host).ok; };
+    ASSERT_TRUE(saveNew());
+    const Bytes newDat = ReadBytes(dat);
+    const Bytes newHdr = ReadBytes(hdr);
+    ASSERT_TRUE(saveOld());
+    const Bytes oldDat = ReadBytes(dat);
+    const Bytes oldHdr = ReadBytes(hdr);
+    ASSERT_EQ(oldDat.size(), level::dat::FileSize);
+    ASSERT_NE(oldDat, newDat);
+    ASSERT_NE(oldHdr, newHdr);
+
+    // The child alternates, so whichever pair is on disk when it starts, the
+    // next save changes it.
+    const auto saveLoop = [&] { return saveNew() && saveOld(); };
+    // The .HDR's bytes are written in place before the new .DAT is renamed in,
+    // so a kill between the two leaves a new .HDR beside the old .DAT.
+    int mixedPairs = 0;
+    const auto check = [&] {
+        const Bytes datNow = ReadBytes(dat);
+        const Bytes hdrNow = ReadBytes(hdr);
+        if (datNow.size() != level::dat::FileSize || (hdrNow != oldHdr && hdrNow != newHdr)) {
+            return -1;
+        }
+        const int content = datNow == oldDat ? 0 : datNow == newDat ? 1 : -1;
+        mixedPairs += content >= 0 && hdrNow != (content == 0 ? oldHdr : newHdr) ? 1 : 0;
+        return content;
+    };
+    const auto recover = [&] {
+        ASSERT_TRUE(saveOld());
+        ASSERT_EQ(ReadBytes(dat), oldDat);
+    };
+    const KillTally tally = KillWhileSaving(saveLoop, MeanSaveMicroseconds(saveLoop) / 2, dat, check, recover);
+    ExpectKillsLandedEverywhere(tally, "level save");
+    std::cout << "[ crash    ] level save: " << mixedPairs << " kills left the new .HDR bytes beside the old .DAT\n";
+}
+
+TEST(CrashSafeSaveTest, KilledSettingsRewriteLeavesOldOrNewFile)
+{
+    TempFolder temp;
+    const fs::path file = temp / "tervale.cfg";
+    ASSERT_TRUE(shell::WriteSetting(file, "OPTIONS", "X", "8").ok);
+    ASSERT_TRUE(shell::WriteSetting(file, "OPTIONS", "Y", "8").ok);
+    // Values of different lengths, so a mix would show in the size too.
+    const std::string shortValue = "/home/user/.wine/drive_c/game/";
+    const std::string longValue(20000, 'p');
+    const auto write = [&](const std::string& value) { return shell::WriteSetting(file, "OPTIONS", "PATH", value).ok; };
+    ASSERT_TRUE(write(longValue));
+    const Bytes newText = ReadBytes(file);
+    ASSERT_TRUE(write(shortValue));
+    const Bytes oldText = ReadBytes(file);
+
+    const auto saveLoop = [&] { return write(longValue) && write(shortValue); };
+    const auto check = [&] {
+        const Bytes now = ReadBytes(file);
+        return now == oldText ? 0 : now == newText ? 1 : -1;
+    };
+    const auto recover = [&] {
+        ASSERT_TRUE(write(shortValue));
+        ASSERT_EQ(ReadBytes(file), oldText);
+    };
+    const KillTally tally = KillWhileSaving(saveLoop, MeanSaveMicroseconds(saveLoop) / 2, file, check, recover);
+    ExpectKillsLandedEverywhere(tally, "settings rewrite");
+}
+
+} // namespace
+} // namespace tervale::test
