@@ -68,6 +68,20 @@ using Bytes32 = std::uint8_t __attribute__((vector_size(32)));
 using Bytes8 = std::uint8_t __attribute__((vector_size(8)));
 using Words8 = std::int32_t __attribute__((vector_size(32)));
 
+#if defined(__clang__)
+// GCC's byte shuffle by a mask, which clang lacks. Only the fuzz builds use
+// clang, and they need not be fast.
+Bytes32 ShuffleBytes(Bytes32 bytes, Bytes32 mask)
+{
+    Bytes32 out{};
+    for (int i = 0; i < 32; ++i) {
+        out[i] = bytes[mask[i] & 31U];
+    }
+    return out;
+}
+#define __builtin_shuffle ShuffleBytes
+#endif
+
 // Paints a whole row of cells, four cells at a time: their four colours (four
 // bytes each, red first) are spread into the 48 bytes of the cells' pixels,
 // which are then stored into the four pixel rows of the cells.

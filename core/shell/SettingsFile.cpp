@@ -82,6 +82,13 @@ std::string SettingsFile::Set(const std::string& section, const std::string& key
     if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) {
         return "a section name, key or value cannot hold a line break";
     }
+    // Such a key would be read back as another key, or its line as a header.
+    if (key.find('=') != std::string::npos) {
+        return "a key cannot hold \"=\"";
+    }
+    if (key.starts_with('[')) {
+        return "a key cannot begin with \"[\"";
+    }
     bool set = false;
     if (const auto found = m_sectionsByName.find(section); found != m_sectionsByName.end()) {
         for (const std::size_t index : found->second) {

@@ -50,8 +50,9 @@ public:
     // Sets key to value in every section named section (names and keys compared
     // exactly, every equal key changed). When the first such section lacks the
     // key, the pair is added to its end; when there is no such section, a new
-    // one is added at the end of the file. A text with a line break cannot be
-    // stored: the reason is returned and nothing changes.
+    // one is added at the end of the file. A text with a line break, a key with
+    // "=" and a key beginning with "[" cannot be stored (they would not read
+    // back as themselves): the reason is returned and nothing changes.
     std::string Set(const std::string& section, const std::string& key, const std::string& value);
 
     // The file's text: every section with its pairs, lines ended by CR LF.

@@ -169,10 +169,20 @@ TEST_F(SettingsFileTest, FailedWritesAreReportedAndChangeNothing)
 
     ASSERT_TRUE(WriteSetting(Cfg(), "options", "path", "x").ok);
     const std::string before = ReadText(Cfg());
-    const SettingsResult lineBreak = WriteSetting(Cfg(), "options", "path", "two\r\nlines");
-    EXPECT_FALSE(lineBreak.ok);
-    EXPECT_NE(lineBreak.error.find("line break"), std::string::npos) << lineBreak.error;
-    EXPECT_EQ(ReadText(Cfg()), before);
+    // Texts that would not read back as themselves.
+    const struct {
+        std::string key;
+        std::string value;
+        std::string reason;
+    } refused[] = {{"path", "two\r\nlines", "line break"},
+                   {"unitid1=a", "x", "\"=\""},
+                   {"[section", "x]", "\"[\""}};
+    for (const auto& c : refused) {
+        const SettingsResult result = WriteSetting(Cfg(), "options", c.key, c.value);
+        EXPECT_FALSE(result.ok) << c.key;
+        EXPECT_NE(result.error.find(c.reason), std::string::npos) << result.error;
+        EXPECT_EQ(ReadText(Cfg()), before);
+    }
 }
 
 TEST_F(SettingsFileTest, FileNamesAreMatchedWithoutCase)

@@ -1,0 +1,104 @@
+// The resource pack: a "data.kiv" made from the input is opened, listed and
+// extracted, then a file is added and the pack reorganised.
+//
+// Properties: a damaged pack is reported with nothing of it kept and is left
+// as it was; in a pack that opens, every stored file extracts to exactly the
+// bytes its entry points at; adding a file and reorganising keep every stored
+// file's bytes and leave a pack that opens again.
+
+#include <algorithm>
+#include <map>
+
+#include "FuzzSupport.h"
+#include "shell/FileEngine.h"
+#include "shell/TextFile.h"
+
+namespace {
+
+using namespace tervale;
+using fuzz::Bytes;
+using fuzz::Require;
+
+constexpr std::size_t MaxExtracted = 16;
+
+shell::PackDateTime FixedClock()
+{
+    return {2026, 12, 12, 12, 0, 0};
+}
+
+// The bytes of the first few stored files, by name without regard to case.
+// Names stored more than once are left out: extraction takes the first entry
+// of a name, and which is first may change when the pack is reorganised.
+std::map<std::string, Bytes> StoredFiles(const shell::FileEngine& engine, std::span<const std::uint8_t> pack)
+{
+    std::map<std::string, int> uses;
+    for (const shell::PackEntry& entry : engine.PackEntries()) {
+        uses[shell::LowerCase(entry.Name())] += entry.IsFree() ? 0 : 1;
+    }
+    std::map<std::string, Bytes> files;
+    for (const shell::PackEntry& entry : engine.PackEntries()) {
+        const std::string name = shell::LowerCase(entry.Name());
+        if (entry.IsFree() || uses[name] != 1 || files.size() == MaxExtracted) {
+            continue;
+        }
+        Require(entry.DataOffset >= 1 && entry.DataSize > 0, "a used entry points into the file");
+        const auto begin = static_cast<std::size_t>(entry.DataOffset - 1);
+        const auto length = static_cast<std::size_t>(entry.DataSize);
+        Require(begin + length <= pack.size(), "a used entry's data lies inside the file");
+        files.emplace(name, Bytes(pack.begin() + static_cast<std::ptrdiff_t>(begin),
+                                  pack.begin() + static_cast<std::ptrdiff_t>(begin + length)));
+    }
+    return files;
+}
+
+void ExpectExtracts(shell::FileEngine& engine, const std::filesystem::path& pack,
+                    const std::map<std::string, Bytes>& files)
+{
+    const std::filesystem::path out = fuzz::Scratch() / "extracted";
+    for (const auto& [name, bytes] : files) {
+        Require(engine.ExtractFile(pack, name, out).Outcome == shell::PackOutcome::Done, "a stored file extracts");
+        Require(fuzz::ReadAll(out) == bytes, "a stored file extracts to its bytes");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::ClearScratch();
+    const std::filesystem::path pack = fuzz::Scratch() / "data.kiv";
+    const Bytes input(data, data + size);
+    fuzz::WriteAll(pack, input);
+
+    shell::FileEngine engine(FixedClock);
+    const shell::PackResult opened = engine.OpenPack(pack);
+    if (!opened.Ok()) {
+        Require(!opened.Error.empty(), "a damaged pack is reported");
+        Require(engine.PackEntries().empty(), "nothing of a damaged pack is kept");
+        Require(fuzz::ReadAll(pack) == input, "a damaged pack is left as it was");
+        return 0;
+    }
+    std::map<std::string, Bytes> files = StoredFiles(engine, fuzz::ReadAll(pack));
+    ExpectExtracts(engine, pack, files);
+
+    const std::filesystem::path source = fuzz::Scratch() / "added.bin";
+    const Bytes added{'a', 'd', 'd', 'e', 'd'};
+    fuzz::WriteAll(source, added);
+    // A name in any entry, even a free one, is taken: adding it again leaves
+    // the pack as it is.
+    const bool nameTaken =
+        std::any_of(engine.PackEntries().begin(), engine.PackEntries().end(),
+                    [](const shell::PackEntry& entry) { return shell::LowerCase(entry.Name()) == "fuzz-added.bin"; });
+    if (!nameTaken) {
+        Require(engine.AddFile(pack, source, "fuzz-added.bin").Outcome == shell::PackOutcome::Done,
+                "a file can be added to a pack that opens");
+        files.emplace("fuzz-added.bin", added);
+        Require(engine.OpenPack(pack).Ok(), "a pack with an added file opens");
+        ExpectExtracts(engine, pack, files);
+    }
+
+    Require(engine.ReorganisePack(pack).Ok(), "a pack that opens can be reorganised");
+    Require(engine.OpenPack(pack).Ok(), "a reorganised pack opens");
+    ExpectExtracts(engine, pack, files);
+    return 0;
+}
