@@ -97,6 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ExpectExtracts(engine, pack, files);
     }
 
+    // A file without a name cannot be stored anew, so a rebuild leaves it out.
+    files.erase("");
     Require(engine.ReorganisePack(pack).Ok(), "a pack that opens can be reorganised");
     Require(engine.OpenPack(pack).Ok(), "a reorganised pack opens");
     ExpectExtracts(engine, pack, files);
