@@ -131,6 +131,11 @@ void MdiMain::mnuOpen_Click()
         return;
     }
     level::LoadLevel(LevelPathFromChosenFile(*chosen), m_state.Level, m_state.Map.Cache, m_host);
+    // The slots now belong to another level: a selection kept from the old one
+    // would take the object editor's fields on the next click.
+    m_state.Map.SelectedObject = 0;
+    m_state.Map.HoverObject = 0;
+    m_tools.Editor->UpdateInfo();
 }
 
 void MdiMain::mnuCheckNewVersion_Click()
@@ -190,6 +195,8 @@ void MdiMain::mnuSpread_Click()
 void MdiMain::mnuDeleteAllObjects_Click()
 {
     terrain::mnuDeleteAllObjects_Click(m_state, m_host);
+    // The object editor lets go of the object it showed.
+    m_tools.Editor->UpdateInfo();
 }
 
 void MdiMain::mnuClear_Click()

@@ -141,6 +141,8 @@ void mnuSpread_Click(shell::ProgramState& state, shell::Host& host)
 void mnuDeleteAllObjects_Click(shell::ProgramState& state, shell::Host& host)
 {
     DeleteAllObjects(state.Level.Objects);
+    state.Map.SelectedObject = 0;
+    state.Map.HoverObject = 0;
     RedrawWholeMap(state, host);
 }
 

@@ -65,7 +65,10 @@ void mnuSmoothLS_Click(shell::ProgramState& state, shell::Host& host);
 void mnuMakeMoreRelief_Click(shell::ProgramState& state, shell::Host& host);
 // The nature spread from the program's random source, then a redraw.
 void mnuSpread_Click(shell::ProgramState& state, shell::Host& host);
-// Empties the object table, then marks every map cell for repainting and redraws.
+// Empties the object table and drops the selection and the hovered slot (an
+// emptied slot left selected would take the next move, or the object editor's
+// stale fields on its next save), then marks every map cell for repainting and
+// redraws.
 void mnuDeleteAllObjects_Click(shell::ProgramState& state, shell::Host& host);
 
 } // namespace tervale::terrain

@@ -151,7 +151,9 @@ TEST_F(MdiMainTest, OpenLoadsTheChosenFileLowerCasedWithoutItsExtension)
         filter = given;
         return std::optional<std::string>(LevelsFolder().string() + "/LEVL2003.DAT");
     });
+    Editor().State().Map.SelectedObject = 3;
     Main().mnuOpen_Click();
+    EXPECT_EQ(Editor().State().Map.SelectedObject, 0) << "a selection outlived its level";
     EXPECT_EQ(startFolder, Editor().State().LevelsFolder);
     EXPECT_EQ(filter, "Quarrow 3 Levels (*.DAT *.dat)");
     std::string expected = LevelsFolder().string() + "/levl2003";

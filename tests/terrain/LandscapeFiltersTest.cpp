@@ -179,7 +179,7 @@ TEST_F(LandscapeFiltersTest, SpreadOnAnAllWaterLevelEndsAndMovesNothing)
     EXPECT_EQ(host.redrawCount, 1);
 }
 
-TEST_F(LandscapeFiltersTest, DeleteAllKeepsField7AndRedrawsEveryCell)
+TEST_F(LandscapeFiltersTest, DeleteAllKeepsField7DropsTheSelectionAndRedrawsEveryCell)
 {
     for (int slot = 1; slot <= level::ObjectTable::SlotCount; ++slot) {
         level::ObjectRecord& record = Slot(slot);
@@ -195,6 +195,8 @@ TEST_F(LandscapeFiltersTest, DeleteAllKeepsField7AndRedrawsEveryCell)
         record.ExtraData.fill('x');
     }
     H(9, 9) = 300;
+    state.Map.SelectedObject = 5;
+    state.Map.HoverObject = 6;
     mnuDeleteAllObjects_Click(state, host);
     for (int slot = 1; slot <= level::ObjectTable::SlotCount; ++slot) {
         level::ObjectRecord expected{};
@@ -202,6 +204,9 @@ TEST_F(LandscapeFiltersTest, DeleteAllKeepsField7AndRedrawsEveryCell)
         ASSERT_EQ(Slot(slot), expected) << slot;
     }
     EXPECT_EQ(H(9, 9), 300);
+    // Nothing is left to select or hover.
+    EXPECT_EQ(state.Map.SelectedObject, 0);
+    EXPECT_EQ(state.Map.HoverObject, 0);
     EXPECT_EQ(host.redrawCount, 1);
     EXPECT_EQ(state.Map.Cache.At(1, 1), mapview::ColourCache::Invalid);
 }
