@@ -122,6 +122,10 @@ std::optional<std::string> FindDirectoryDamage(const std::vector<PackEntry>& ent
             static_cast<std::uint64_t>(entry.DataOffset) - 1 + static_cast<std::uint64_t>(entry.DataSize) > fileSize) {
             return which + " points outside the file";
         }
+        // Data inside the directory would be overwritten by the next change.
+        if (static_cast<std::uint64_t>(entry.DataOffset) - 1 < pack::HeaderSize + entries.size() * pack::EntrySize) {
+            return which + " points into the directory";
+        }
     }
     return std::nullopt;
 }

@@ -81,7 +81,7 @@ void EncodePackEntry(const PackEntry& entry, std::span<std::uint8_t, pack::Entry
 std::vector<std::uint8_t> EncodeDirectory(std::int32_t upperBound, const std::vector<PackEntry>& entries);
 
 // Why a directory read from a file of fileSize bytes cannot be trusted, or
-// nothing when every used entry's data lies inside the file.
+// nothing when every used entry's data lies inside the file, after the directory.
 std::optional<std::string> FindDirectoryDamage(const std::vector<PackEntry>& entries, std::uint64_t fileSize);
 
 } // namespace tervale::shell

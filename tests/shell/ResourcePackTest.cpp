@@ -278,6 +278,7 @@ TEST_F(ResourcePackTest, DamagedPacksAreRefusedUnread)
         {"directory longer than the file", Bytes{3, 0, 0, 0, 1, 2, 3}},
         {"data past the end", HandMadePack(2, {{Padded("a.gif"), "", "", dataStart, 4}}, {1, 2, 3})},
         {"offset far past the end", HandMadePack(2, {{Padded("a.gif"), "", "", 0x7FFFFFF0, 1}}, {1})},
+        {"data inside the directory", HandMadePack(2, {{Padded("a.gif"), "", "", dataStart - 20, 4}}, {1, 2, 3, 4})},
         {"offset 0", HandMadePack(2, {{Padded("a.gif"), "", "", 0, 1}}, {1})},
         {"negative size", HandMadePack(2, {{Padded("a.gif"), "", "", dataStart, -1}}, {1})},
         {"data without a directory", Bytes(100, 0)},
