@@ -55,6 +55,14 @@ void EditorFixture::PutFirstRunPack()
     }
 }
 
+void EditorFixture::StartInstalled()
+{
+    RecordGameInRegistry();
+    WriteSetting("options", "path", GameFolder().string());
+    Start();
+    m_messages.clear();
+}
+
 MainModule& EditorFixture::Start()
 {
     ProgramFolders folders{ProgramFolder(), fs::path(TERVALE_RESOURCES) / "help"};

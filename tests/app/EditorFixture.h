@@ -45,6 +45,9 @@ protected:
 
     // Runs the start-up sequence.
     MainModule& Start();
+    // Runs it for a game recorded in the registry and the settings, then
+    // forgets the messages the start-up showed.
+    void StartInstalled();
     MainModule& Editor() { return *m_editor; }
     MdiMain& Main() { return m_editor->mdiMain(); }
 

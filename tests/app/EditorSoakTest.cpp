@@ -22,6 +22,7 @@
 
 #include "EditorFixture.h"
 #include "LevelSession.h"
+#include "UserInput.h"
 #include "editors/FrmUnit.h"
 #include "level/LevelFiles.h"
 #include "mapview/FrmMap.h"
@@ -35,6 +36,8 @@ namespace {
 
 using level::HeightMap;
 using level::ObjectRecord;
+using tervale::test::Choose;
+using tervale::test::Type;
 
 // A failure names the seed and the step. TERVALE_SOAK_SEED runs another seed;
 // TERVALE_SOAK_TRACE=1 prints every action before it is sent (the last line
@@ -75,30 +78,10 @@ std::string Describe(const ObjectRecord& r)
     return out.str();
 }
 
-// A user's choice in a drop-down list: the item shown, then the list's report.
-void Choose(QComboBox& list, int index)
-{
-    list.setCurrentIndex(index);
-    emit list.activated(index);
-}
-
-void Type(QLineEdit& box, const QString& text)
-{
-    box.selectAll();
-    QTest::keyClick(&box, Qt::Key_Delete);
-    QTest::keyClicks(&box, text);
-}
-
 // The editor on levl2001, used at random through its windows and menus.
 class EditorSoakTest : public EditorFixture {
 protected:
-    void SetUp() override
-    {
-        RecordGameInRegistry();
-        WriteSetting("options", "path", GameFolder().string());
-        Start();
-        m_messages.clear();
-    }
+    void SetUp() override { StartInstalled(); }
 
     shell::ProgramState& State() { return Editor().State(); }
     HeightMap& Heights() { return State().Level.Map; }

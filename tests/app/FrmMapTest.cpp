@@ -19,13 +19,7 @@ namespace {
 
 class FrmMapTest : public EditorFixture {
 protected:
-    void SetUp() override
-    {
-        RecordGameInRegistry();
-        WriteSetting("options", "path", GameFolder().string());
-        Start();
-        m_messages.clear();
-    }
+    void SetUp() override { StartInstalled(); }
     MapPicture& Picture() { return *Main().frmMap()->PictureFront(); }
 
     // A real pointer event on the picture, with the buttons held.

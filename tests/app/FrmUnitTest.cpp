@@ -10,25 +10,20 @@
 #include <QTest>
 
 #include "LevelSession.h"
+#include "UserInput.h"
 #include "editors/FrmUnit.h"
 
 namespace tervale::app {
 namespace {
 
-// A user's choice in a drop-down list: the item shown, then the list's report.
+using test::Type;
+
+// A user's choice of the item with this text.
 void Choose(QComboBox& list, const QString& text)
 {
     const int index = list.findText(text);
     ASSERT_GE(index, 0) << text.toStdString();
-    list.setCurrentIndex(index);
-    emit list.activated(index);
-}
-
-void Type(QLineEdit& box, const QString& text)
-{
-    box.selectAll();
-    QTest::keyClick(&box, Qt::Key_Delete);
-    QTest::keyClicks(&box, text);
+    test::Choose(list, index);
 }
 
 class FrmUnitTest : public ::testing::Test {

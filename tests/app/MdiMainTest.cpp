@@ -19,13 +19,7 @@ namespace {
 // The editor started on the game's levl2001.
 class MdiMainTest : public EditorFixture {
 protected:
-    void SetUp() override
-    {
-        RecordGameInRegistry();
-        WriteSetting("options", "path", GameFolder().string());
-        Start();
-        m_messages.clear();
-    }
+    void SetUp() override { StartInstalled(); }
     std::string Level() const { return LevelsFolder().string() + "/levl2001"; }
 };
 
