@@ -48,14 +48,11 @@ SavedPair LoadAndSave(const std::string& path)
     static Session session;
     Require(level::LoadLevel(path, session.state.Level, session.state.Map.Cache, session.host).ok,
             "an existing pair loads");
-    const level::HeightMap& map = session.state.Level.Map;
-    for (int x = 1; x <= level::HeightMap::Size; ++x) {
-        for (int y = 1; y <= level::HeightMap::Size; ++y) {
-            Require(map.Heights(x, y) >= level::HeightMap::MinHeight &&
-                        map.Heights(x, y) <= level::HeightMap::MaxHeight,
-                    "every height is in 0..1024 after the redraw");
-        }
-    }
+    const auto heights = session.state.Level.Map.Cells();
+    Require(std::all_of(
+                heights.begin(), heights.end(),
+                [](std::int16_t h) { return h >= level::HeightMap::MinHeight && h <= level::HeightMap::MaxHeight; }),
+            "every height is in 0..1024 after the redraw");
     Require(level::SaveLevel(path, session.state.Level, session.host).ok, "a loaded level saves");
     return {fuzz::ReadAll(path + ".DAT"), fuzz::ReadAll(path + ".HDR")};
 }

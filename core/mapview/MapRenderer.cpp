@@ -68,19 +68,20 @@ using Bytes32 = std::uint8_t __attribute__((vector_size(32)));
 using Bytes8 = std::uint8_t __attribute__((vector_size(8)));
 using Words8 = std::int32_t __attribute__((vector_size(32)));
 
-#if defined(__clang__)
-// GCC's byte shuffle by a mask, which clang lacks. Only the fuzz builds use
-// clang, and they need not be fast.
-Bytes32 ShuffleBytes(Bytes32 bytes, Bytes32 mask)
+// The bytes of a vector picked by a mask. Clang lacks GCC's builtin; only the
+// fuzz builds use clang, and they need not be fast.
+[[gnu::always_inline]] inline Bytes32 ShuffleBytes(Bytes32 bytes, Bytes32 mask)
 {
+#if defined(__clang__)
     Bytes32 out{};
     for (int i = 0; i < 32; ++i) {
         out[i] = bytes[mask[i] & 31U];
     }
     return out;
-}
-#define __builtin_shuffle ShuffleBytes
+#else
+    return __builtin_shuffle(bytes, mask);
 #endif
+}
 
 // Paints a whole row of cells, four cells at a time: their four colours (four
 // bytes each, red first) are spread into the 48 bytes of the cells' pixels,
@@ -116,9 +117,9 @@ TERVALE_VECTOR_CLONES void PaintFullRow(std::uint8_t* top, const std::int32_t* c
         const Bytes32 highTwice =
             __builtin_shufflevector(bytes, bytes, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 16,
                                     17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
-        const Bytes32 a = __builtin_shuffle(lowTwice, FirstStore);
-        const Bytes32 b = __builtin_shuffle(bytes, SecondStore);
-        const Bytes32 c = __builtin_shuffle(highTwice, ThirdStore);
+        const Bytes32 a = ShuffleBytes(lowTwice, FirstStore);
+        const Bytes32 b = ShuffleBytes(bytes, SecondStore);
+        const Bytes32 c = ShuffleBytes(highTwice, ThirdStore);
         for (std::size_t row = 0; row < CellPixels; ++row) {
             std::uint8_t* out = top + row * MapImage::RowBytes;
             std::memcpy(out, &a, sizeof a);

@@ -119,15 +119,16 @@ TEST_F(LandscapeFiltersTest, SpreadMovesNeutralObjectsOntoLandInDrawOrder)
     }
     const level::ObjectRecord player{.UnitId1 = 3, .UnitId2 = 1, .Player = 2, .PosY = 200, .PosX = 200};
     Slot(1) = player;
-    Slot(3) = {.UnitId1 = 3,
-               .UnitId2 = 5,
-               .Player = 255,
-               .PosYFine = 7,
-               .PosY = 10,
-               .PosXFine = 8,
-               .PosX = 10,
-               .Field7 = 9,
-               .Direction = 2};
+    const level::ObjectRecord landsAtOnce{.UnitId1 = 3,
+                                          .UnitId2 = 5,
+                                          .Player = 255,
+                                          .PosYFine = 7,
+                                          .PosY = 10,
+                                          .PosXFine = 8,
+                                          .PosX = 10,
+                                          .Field7 = 9,
+                                          .Direction = 2};
+    Slot(3) = landsAtOnce;
     Slot(4) = {.UnitId1 = 4, .UnitId2 = 5, .Player = 4, .PosY = 10, .PosX = 10};
     Slot(5) = {.UnitId1 = 0, .UnitId2 = 5, .Player = 255, .PosY = 10, .PosX = 250}; // not an object
     const level::ObjectRecord notAnObject = Slot(5);
@@ -152,15 +153,7 @@ TEST_F(LandscapeFiltersTest, SpreadMovesNeutralObjectsOntoLandInDrawOrder)
     level::ObjectRecord expectedKept = kept;
     expectedKept.PosX = 10;
     expectedKept.PosY = 10;
-    EXPECT_EQ(expectedKept, (level::ObjectRecord{.UnitId1 = 3,
-                                                 .UnitId2 = 5,
-                                                 .Player = 255,
-                                                 .PosYFine = 7,
-                                                 .PosY = 10,
-                                                 .PosXFine = 8,
-                                                 .PosX = 10,
-                                                 .Field7 = 9,
-                                                 .Direction = 2}));
+    EXPECT_EQ(expectedKept, landsAtOnce);
 
     const level::ObjectRecord& moved = Slot(4); // the kind of its last landing in water
     EXPECT_EQ(moved.PosX, 52);
