@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "registry/WineRegistry.h"
 #include "shell/MainModule.h"
 #include "shell/ProgramFolder.h"
-#include "shell/WineRegistry.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ int main(int argc, char** argv)
     tervale::app::CopyFirstRunPack(folders.Program, Beside(executableFolder, "data.kiv"));
 
     tervale::app::MainModule editor(
-        folders, std::make_unique<tervale::shell::WineRegistry>(tervale::shell::WineRegistry::FromEnvironment()));
+        folders, std::make_unique<tervale::registry::WineRegistry>(tervale::registry::WineRegistry::FromEnvironment()));
     editor.Main();
     if (editor.mdiMain().ProgramEnded()) {
         return 0;

@@ -12,8 +12,8 @@
 #include "LevelInfo.h"
 #include "PngWriter.h"
 #include "SampleLevel.h"
+#include "files/FileSystem.h"
 #include "level/LevelFiles.h"
-#include "shell/FileSystem.h"
 
 namespace tervale::cli {
 namespace {
@@ -33,8 +33,8 @@ void RunInfo(const Options& options)
     Session session;
     LoadLevelOrFail(session, options.level, false, false);
     std::array<std::uint8_t, 8> stored{};
-    const shell::FileBytes hdr =
-        shell::ReadFilePrefix(level::FindLevelFiles(options.level).Hdr, 96, shell::OpenMode::ReadOnly);
+    const files::FileBytes hdr =
+        files::ReadFilePrefix(level::FindLevelFiles(options.level).Hdr, 96, files::OpenMode::ReadOnly);
     for (std::size_t i = 0; hdr.ok && i < stored.size() && 88 + i < hdr.bytes.size(); ++i) {
         stored[i] = hdr.bytes[88 + i];
     }

@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Commands.h"
-#include "shell/FileEngine.h"
-#include "shell/FileSystem.h"
+#include "files/FileSystem.h"
+#include "pack/FileEngine.h"
 
 namespace tervale::cli {
 namespace {
@@ -28,17 +28,17 @@ struct Options {
 };
 
 // Opens a pack that must exist already, so that reading it never writes one.
-void OpenExisting(shell::FileEngine& engine, const std::string& pack)
+void OpenExisting(pack::FileEngine& engine, const std::string& pack)
 {
     std::error_code error;
-    const fs::path found = shell::ResolvePathNoCase(pack);
+    const fs::path found = files::ResolvePathNoCase(pack);
     if (!fs::exists(found, error)) {
         Fail("no pack " + pack);
     }
     if (fs::is_regular_file(found, error) && fs::file_size(found, error) == 0) {
         Fail(pack + " is empty; it holds no resource pack");
     }
-    const shell::PackResult opened = engine.OpenPack(pack);
+    const pack::PackResult opened = engine.OpenPack(pack);
     engine.ClosePack();
     if (!opened.Ok()) {
         Fail(opened.Error);
@@ -47,12 +47,12 @@ void OpenExisting(shell::FileEngine& engine, const std::string& pack)
 
 void RunList(const Options& options)
 {
-    shell::FileEngine engine;
+    pack::FileEngine engine;
     OpenExisting(engine, options.pack);
     const auto& entries = engine.PackEntries();
     nlohmann::json list = nlohmann::json::array();
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const shell::PackEntry& entry = entries[i];
+        const pack::PackEntry& entry = entries[i];
         if (!entry.IsFree()) {
             list.push_back({{"index", i},
                             {"name", entry.Name()},
@@ -81,11 +81,11 @@ void RunList(const Options& options)
 void RunAdd(const Options& options)
 {
     const std::string name = options.storedName.value_or(fs::path(options.file).filename().string());
-    shell::FileEngine engine;
-    const shell::PackResult added = engine.AddFile(options.pack, options.file, name);
+    pack::FileEngine engine;
+    const pack::PackResult added = engine.AddFile(options.pack, options.file, name);
     switch (added.Outcome) {
-    case shell::PackOutcome::Failed: Fail(added.Error);
-    case shell::PackOutcome::AlreadyStored: Fail(options.pack + " holds a file named " + name + " already");
+    case pack::PackOutcome::Failed: Fail(added.Error);
+    case pack::PackOutcome::AlreadyStored: Fail(options.pack + " holds a file named " + name + " already");
     default: break;
     }
     std::cout << "Added " << options.file << " to " << options.pack << " as " << name << '\n';
@@ -93,12 +93,12 @@ void RunAdd(const Options& options)
 
 void RunExtract(const Options& options)
 {
-    shell::FileEngine engine;
+    pack::FileEngine engine;
     OpenExisting(engine, options.pack);
-    const shell::PackResult extracted = engine.ExtractFile(options.pack, options.name, options.dest);
+    const pack::PackResult extracted = engine.ExtractFile(options.pack, options.name, options.dest);
     switch (extracted.Outcome) {
-    case shell::PackOutcome::Failed: Fail(extracted.Error);
-    case shell::PackOutcome::NotFound: Fail(options.pack + " holds no file named " + options.name);
+    case pack::PackOutcome::Failed: Fail(extracted.Error);
+    case pack::PackOutcome::NotFound: Fail(options.pack + " holds no file named " + options.name);
     default: break;
     }
     std::cout << "Wrote " << options.name << " from " << options.pack << " to " << options.dest << '\n';

@@ -2,7 +2,7 @@
 
 #include <png.h>
 
-#include "shell/SafeWrite.h"
+#include "files/SafeWrite.h"
 
 namespace tervale::cli {
 namespace {
@@ -51,7 +51,7 @@ std::string WritePng(const std::filesystem::path& path, const std::vector<std::u
     if (bytes.empty()) {
         return "the picture could not be encoded";
     }
-    shell::AtomicFile file(path);
+    files::AtomicFile file(path);
     if (std::string reason = file.Prepare(bytes); !reason.empty()) {
         return reason;
     }

@@ -9,10 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include "Commands.h"
+#include "files/TextFile.h"
 #include "level/CatalogueFile.h"
-#include "shell/SettingsFile.h"
-#include "shell/SettingsReader.h"
-#include "shell/TextFile.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsReader.h"
 
 namespace tervale::cli {
 namespace {
@@ -32,23 +32,24 @@ struct Options {
 void RunGet(const Options& options)
 {
     if (options.defaultValue) {
-        std::cout << shell::ReadSetting(options.file, options.section, options.key, *options.defaultValue) << '\n';
+        std::cout << settings::ReadSetting(options.file, options.section, options.key, *options.defaultValue) << '\n';
         return;
     }
-    if (!shell::FileExists(options.file)) {
+    if (!files::FileExists(options.file)) {
         Fail("no file " + options.file);
     }
-    const std::string value = shell::ReadSetting(options.file, options.section, options.key, "");
+    const std::string value = settings::ReadSetting(options.file, options.section, options.key, "");
     if (value.empty()) {
-        Fail(options.file + " has no value for " + shell::UpperCase(options.key) + " in section " +
-             shell::UpperCase(options.section));
+        Fail(options.file + " has no value for " + files::UpperCase(options.key) + " in section " +
+             files::UpperCase(options.section));
     }
     std::cout << value << '\n';
 }
 
 void RunSet(const Options& options)
 {
-    const shell::SettingsResult result = shell::WriteSetting(options.file, options.section, options.key, options.value);
+    const settings::SettingsResult result =
+        settings::WriteSetting(options.file, options.section, options.key, options.value);
     if (!result.ok) {
         Fail(result.error);
     }
@@ -56,14 +57,14 @@ void RunSet(const Options& options)
 
 void RunCatalogueWrite(const Options& options)
 {
-    if (shell::FileExists(options.file) && !options.force) {
+    if (files::FileExists(options.file) && !options.force) {
         Fail(options.file + " exists already; add --force to write the built-in catalogue into it");
     }
     level::ObjectCatalogue catalogue;
     catalogue.BuildDefaultCatalogue();
     catalogue.SortCatalogue();
     level::SilentCatalogueProgress progress;
-    const shell::SettingsResult result = level::WriteCatalogue(catalogue, options.file, progress);
+    const settings::SettingsResult result = level::WriteCatalogue(catalogue, options.file, progress);
     if (!result.ok) {
         Fail(result.error);
     }
@@ -74,12 +75,12 @@ void RunCatalogueWrite(const Options& options)
 // The catalogue as the editor shows it: read, then sorted.
 void RunCatalogueList(const Options& options)
 {
-    if (!shell::FileExists(options.file)) {
+    if (!files::FileExists(options.file)) {
         Fail("no file " + options.file);
     }
     level::ObjectCatalogue catalogue;
     level::SilentCatalogueProgress progress;
-    const shell::SettingsResult result = level::ReadCatalogue(catalogue, options.file, progress);
+    const settings::SettingsResult result = level::ReadCatalogue(catalogue, options.file, progress);
     if (!result.ok) {
         Fail(result.error);
     }

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     level::ObjectCatalogue catalogue;
     catalogue.AddCatalogueEntry("left over from before", 1, 2, 3);
-    const shell::SettingsResult read = level::ReadCatalogue(catalogue, file, progress);
+    const settings::SettingsResult read = level::ReadCatalogue(catalogue, file, progress);
     Require(fuzz::ReadAll(file) == fuzz::Bytes(data, data + size), "reading leaves the file as it was");
     if (!read.ok) {
         Require(!read.error.empty(), "a damaged catalogue is reported");

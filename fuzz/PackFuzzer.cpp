@@ -10,8 +10,8 @@
 #include <map>
 
 #include "FuzzSupport.h"
-#include "shell/FileEngine.h"
-#include "shell/TextFile.h"
+#include "files/TextFile.h"
+#include "pack/FileEngine.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ using fuzz::Require;
 
 constexpr std::size_t MaxExtracted = 16;
 
-shell::PackDateTime FixedClock()
+pack::PackDateTime FixedClock()
 {
     return {2026, 12, 12, 12, 0, 0};
 }
@@ -29,15 +29,15 @@ shell::PackDateTime FixedClock()
 // The bytes of the first few stored files, by name without regard to case.
 // Names stored more than once are left out: extraction takes the first entry
 // of a name, and which is first may change when the pack is reorganised.
-std::map<std::string, Bytes> StoredFiles(const shell::FileEngine& engine, std::span<const std::uint8_t> pack)
+std::map<std::string, Bytes> StoredFiles(const pack::FileEngine& engine, std::span<const std::uint8_t> pack)
 {
     std::map<std::string, int> uses;
-    for (const shell::PackEntry& entry : engine.PackEntries()) {
-        uses[shell::LowerCase(entry.Name())] += entry.IsFree() ? 0 : 1;
+    for (const pack::PackEntry& entry : engine.PackEntries()) {
+        uses[files::LowerCase(entry.Name())] += entry.IsFree() ? 0 : 1;
     }
     std::map<std::string, Bytes> files;
-    for (const shell::PackEntry& entry : engine.PackEntries()) {
-        const std::string name = shell::LowerCase(entry.Name());
+    for (const pack::PackEntry& entry : engine.PackEntries()) {
+        const std::string name = files::LowerCase(entry.Name());
         if (entry.IsFree() || uses[name] != 1 || files.size() == MaxExtracted) {
             continue;
         }
@@ -51,12 +51,12 @@ std::map<std::string, Bytes> StoredFiles(const shell::FileEngine& engine, std::s
     return files;
 }
 
-void ExpectExtracts(shell::FileEngine& engine, const std::filesystem::path& pack,
+void ExpectExtracts(pack::FileEngine& engine, const std::filesystem::path& pack,
                     const std::map<std::string, Bytes>& files)
 {
     const std::filesystem::path out = fuzz::Scratch() / "extracted";
     for (const auto& [name, bytes] : files) {
-        Require(engine.ExtractFile(pack, name, out).Outcome == shell::PackOutcome::Done, "a stored file extracts");
+        Require(engine.ExtractFile(pack, name, out).Outcome == pack::PackOutcome::Done, "a stored file extracts");
         Require(fuzz::ReadAll(out) == bytes, "a stored file extracts to its bytes");
     }
 }
@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Bytes input(data, data + size);
     fuzz::WriteAll(pack, input);
 
-    shell::FileEngine engine(FixedClock);
-    const shell::PackResult opened = engine.OpenPack(pack);
+    pack::FileEngine engine(FixedClock);
+    const pack::PackResult opened = engine.OpenPack(pack);
     if (!opened.Ok()) {
         Require(!opened.Error.empty(), "a damaged pack is reported");
         Require(engine.PackEntries().empty(), "nothing of a damaged pack is kept");
@@ -88,9 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the pack as it is.
     const bool nameTaken =
         std::any_of(engine.PackEntries().begin(), engine.PackEntries().end(),
-                    [](const shell::PackEntry& entry) { return shell::LowerCase(entry.Name()) == "fuzz-added.bin"; });
+                    [](const pack::PackEntry& entry) { return files::LowerCase(entry.Name()) == "fuzz-added.bin"; });
     if (!nameTaken) {
-        Require(engine.AddFile(pack, source, "fuzz-added.bin").Outcome == shell::PackOutcome::Done,
+        Require(engine.AddFile(pack, source, "fuzz-added.bin").Outcome == pack::PackOutcome::Done,
                 "a file can be added to a pack that opens");
         files.emplace("fuzz-added.bin", added);
         Require(engine.OpenPack(pack).Ok(), "a pack with an added file opens");

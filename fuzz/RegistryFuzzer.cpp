@@ -6,7 +6,7 @@
 // key).
 
 #include "FuzzSupport.h"
-#include "shell/RegistryFile.h"
+#include "registry/RegistryFile.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ bool HasUpperCase(std::string_view text)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using tervale::fuzz::Require;
-    const tervale::shell::RegistryKeys keys = tervale::shell::ParseRegistryFile(tervale::fuzz::AsText({data, size}));
+    const tervale::registry::RegistryKeys keys =
+        tervale::registry::ParseRegistryFile(tervale::fuzz::AsText({data, size}));
     for (const auto& [key, values] : keys) {
         Require(!HasUpperCase(key), "key names are in lower case");
         Require(!key.starts_with('\\') && !key.ends_with('\\'), "key names have no backslash at either end");

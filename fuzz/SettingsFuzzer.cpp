@@ -12,16 +12,16 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "shell/SettingsFile.h"
-#include "shell/SettingsReader.h"
-#include "shell/TextFile.h"
+#include "files/TextFile.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsReader.h"
 
 namespace {
 
 using namespace tervale;
 using fuzz::Require;
 
-bool SamePairs(const shell::SettingsFile::Section& a, const shell::SettingsFile::Section& b)
+bool SamePairs(const settings::SettingsFile::Section& a, const settings::SettingsFile::Section& b)
 {
     if (a.Name != b.Name || a.Pairs.size() != b.Pairs.size()) {
         return false;
@@ -37,7 +37,7 @@ bool SamePairs(const shell::SettingsFile::Section& a, const shell::SettingsFile:
 // The rewritten table against the old one: sections of other names unchanged,
 // in the sections of this name every pair of the key holds the value and every
 // other pair is kept, and the first of them has the key.
-void CheckRewrite(const shell::SettingsFile& before, const shell::SettingsFile& after, const std::string& section,
+void CheckRewrite(const settings::SettingsFile& before, const settings::SettingsFile& after, const std::string& section,
                   const std::string& key, const std::string& value)
 {
     const auto& old = before.Sections();
@@ -57,7 +57,7 @@ void CheckRewrite(const shell::SettingsFile& before, const shell::SettingsFile& 
             continue;
         }
         bool hasKey = false;
-        std::vector<const shell::SettingsFile::Pair*> otherNow;
+        std::vector<const settings::SettingsFile::Pair*> otherNow;
         for (const auto& pair : now[i].Pairs) {
             if (pair.Key == key) {
                 hasKey = true;
@@ -66,7 +66,7 @@ void CheckRewrite(const shell::SettingsFile& before, const shell::SettingsFile& 
                 otherNow.push_back(&pair);
             }
         }
-        std::vector<const shell::SettingsFile::Pair*> otherOld;
+        std::vector<const settings::SettingsFile::Pair*> otherOld;
         for (const auto& pair : old[i].Pairs) {
             if (pair.Key != key) {
                 otherOld.push_back(&pair);
@@ -95,13 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::filesystem::path file = fuzz::Scratch() / "tervale.cfg";
     fuzz::WriteAll(file, input.Rest());
 
-    shell::ReadSetting(file, section, key, "default");
-    const shell::SettingsReader reader{std::string(text)};
-    reader.Find(shell::UpperCase(section), shell::UpperCase(key), "default");
+    settings::ReadSetting(file, section, key, "default");
+    const settings::SettingsReader reader{std::string(text)};
+    reader.Find(files::UpperCase(section), files::UpperCase(key), "default");
 
-    shell::SettingsFile before;
+    settings::SettingsFile before;
     const bool parsed = before.Parse(text).empty();
-    const shell::SettingsResult written = shell::WriteSetting(file, section, key, value);
+    const settings::SettingsResult written = settings::WriteSetting(file, section, key, value);
     if (!written.ok) {
         Require(!written.error.empty(), "a refused write says why");
         Require(fuzz::ReadAll(file) == fuzz::Bytes(input.Rest().begin(), input.Rest().end()),
@@ -110,11 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Require(parsed, "only a file that can be taken apart is rewritten");
     const fuzz::Bytes rewritten = fuzz::ReadAll(file);
-    shell::SettingsFile after;
+    settings::SettingsFile after;
     Require(after.Parse(fuzz::AsText(rewritten)).empty(), "a rewritten file can be taken apart");
-    CheckRewrite(before, after, shell::UpperCase(section), shell::UpperCase(key), value);
+    CheckRewrite(before, after, files::UpperCase(section), files::UpperCase(key), value);
 
-    Require(shell::WriteSetting(file, section, key, value).ok, "the same write succeeds again");
+    Require(settings::WriteSetting(file, section, key, value).ok, "the same write succeeds again");
     Require(fuzz::ReadAll(file) == rewritten, "the same write again changes nothing");
     return 0;
 }

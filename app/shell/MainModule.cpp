@@ -4,14 +4,14 @@
 #include <QMdiSubWindow>
 #include <QProgressBar>
 
+#include "files/FileSystem.h"
 #include "level/CatalogueFile.h"
 #include "level/LevelFiles.h"
 #include "mapview/FrmMap.h"
 #include "mapview/FrmToolBar.h"
-#include "shell/FileSystem.h"
+#include "settings/SettingsReader.h"
 #include "shell/GameFolder.h"
 #include "shell/PathDialog.h"
-#include "shell/SettingsReader.h"
 #include "shell/SplashWindow.h"
 #include "shell/Twips.h"
 
@@ -25,7 +25,7 @@ const std::string Title = "Tervale";
 bool Exists(const fs::path& path)
 {
     std::error_code error;
-    return fs::exists(shell::ResolvePathNoCase(path), error);
+    return fs::exists(files::ResolvePathNoCase(path), error);
 }
 
 // The frame of a window in the document area, or the window itself.
@@ -54,7 +54,7 @@ void CopyFirstRunPack(const fs::path& programFolder, const fs::path& packFolder)
     }
 }
 
-MainModule::MainModule(ProgramFolders folders, std::unique_ptr<shell::RegistryView> registry)
+MainModule::MainModule(ProgramFolders folders, std::unique_ptr<registry::RegistryView> registry)
     : m_folders(std::move(folders)), m_registry(std::move(registry)), m_host(m_state, m_image)
 {
     m_mdiMain = std::make_unique<MdiMain>(m_state, m_host, m_image, m_folders, *m_registry);
@@ -81,7 +81,7 @@ void MainModule::Main()
     MdiMain::ShowChild(m_mdiMain->Tools().frmUnit);
     Frame(m_mdiMain->Tools().frmUnit)->move(TwipsToPixels(10) + mapview::MapImage::Width + 40, TwipsToPixels(10));
 
-    m_state.GamePath = shell::ReadSetting(settings, "options", "path", NotSet);
+    m_state.GamePath = settings::ReadSetting(settings, "options", "path", NotSet);
     if (m_state.GamePath == NotSet || !shell::ValidatePath(m_state.GamePath).Found) {
         m_state.GamePath = NotSet;
         WaitForGamePath(*waitDialog);
@@ -98,7 +98,7 @@ void MainModule::Main()
 
     PlaceToolWindows();
     m_mdiMain->BS_Click(4);
-    level::LoadLevel(shell::ReadSetting(settings, "last session", "level", m_state.LevelsFolder + "levl2001"),
+    level::LoadLevel(settings::ReadSetting(settings, "last session", "level", m_state.LevelsFolder + "levl2001"),
                      m_state.Level, m_state.Map.Cache, m_host);
     m_host.DoEvents();
     m_host.RedrawMap();
@@ -115,7 +115,7 @@ void MainModule::UnpackFirstRun()
     QProgressBar& bar = *m_frmInstall->PB();
     bar.setMaximum(8);
     for (const char* picture : FirstRunPictures) {
-        const shell::PackResult extracted = m_state.Packs.ExtractFile(pack, picture, m_folders.Program / picture);
+        const pack::PackResult extracted = m_state.Packs.ExtractFile(pack, picture, m_folders.Program / picture);
         if (!extracted.Ok()) {
             m_host.ShowMessage(std::string(picture) + " could not be unpacked from " + pack.string() + ": " +
                                    extracted.Error,
@@ -125,7 +125,7 @@ void MainModule::UnpackFirstRun()
     }
     bar.setValue(bar.value() + 1);
     std::error_code error;
-    fs::remove(shell::ResolvePathNoCase(pack), error);
+    fs::remove(files::ResolvePathNoCase(pack), error);
     m_host.ShowMessage("Done! This message won't re-appear, and you can now use tervale! Thanks for downloading "
                        "and have fun!",
                        Title, shell::MessageButtons::Ok);
@@ -137,7 +137,7 @@ void MainModule::LoadCatalogue()
 {
     m_frmSplash = std::make_unique<SplashWindow>(m_host);
     m_frmSplash->ShowSplash(m_folders.Program);
-    const shell::SettingsResult loaded =
+    const settings::SettingsResult loaded =
         level::LoadOrCreateCatalogue(m_state.Catalogue, m_folders.Program / "objects.ini", *m_frmSplash);
     m_frmSplash->hide();
     if (!loaded.ok) {

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "mapview/MapImage.h"
+#include "registry/Registry.h"
 #include "shell/MdiMain.h"
 #include "shell/ProgramState.h"
 #include "shell/QtHost.h"
-#include "shell/Registry.h"
 
 namespace tervale::app {
 
@@ -31,7 +31,7 @@ void CopyFirstRunPack(const std::filesystem::path& programFolder, const std::fil
 // and the start-up sequence that brings them up.
 class MainModule {
 public:
-    MainModule(ProgramFolders folders, std::unique_ptr<shell::RegistryView> registry);
+    MainModule(ProgramFolders folders, std::unique_ptr<registry::RegistryView> registry);
     ~MainModule();
     MainModule(const MainModule&) = delete;
     MainModule& operator=(const MainModule&) = delete;
@@ -54,7 +54,7 @@ private:
     void PlaceToolWindows();
 
     ProgramFolders m_folders;
-    std::unique_ptr<shell::RegistryView> m_registry;
+    std::unique_ptr<registry::RegistryView> m_registry;
     shell::ProgramState m_state;
     mapview::MapImage m_image;
     QtHost m_host;

@@ -12,12 +12,12 @@
 #include "level/LevelFiles.h"
 #include "mapview/FrmMap.h"
 #include "mapview/FrmToolBar.h"
+#include "settings/SettingsFile.h"
 #include "shell/AboutWindow.h"
 #include "shell/GameFolder.h"
 #include "shell/HelpWindow.h"
 #include "shell/PathDialog.h"
 #include "shell/QtHost.h"
-#include "shell/SettingsFile.h"
 #include "terrain/LandscapeFilters.h"
 #include "update/UpdateCommands.h"
 
@@ -52,7 +52,7 @@ std::string LevelPathFromChosenFile(std::string path)
 } // namespace
 
 MdiMain::MdiMain(shell::ProgramState& state, QtHost& host, mapview::MapImage& image, ProgramFolders folders,
-                 const shell::RegistryView& registry)
+                 const registry::RegistryView& registry)
     : m_state(state), m_host(host), m_folders(std::move(folders)), m_registry(registry),
       m_programEnd([] { QCoreApplication::exit(0); })
 {
@@ -247,8 +247,8 @@ void MdiMain::mnuAbout_Click()
 
 void MdiMain::MDIForm_QueryUnload(bool& cancel)
 {
-    const shell::SettingsResult written = shell::WriteSetting(m_folders.Program / shell::SettingsFileName,
-                                                              "Last Session", "Level", m_state.Level.CurrentLevelPath);
+    const settings::SettingsResult written = settings::WriteSetting(
+        m_folders.Program / shell::SettingsFileName, "Last Session", "Level", m_state.Level.CurrentLevelPath);
     if (!written.ok) {
         m_host.ShowMessage(written.error, AppTitle, shell::MessageButtons::Ok);
     }

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "mapview/MapImage.h"
+#include "registry/Registry.h"
 #include "shell/ProgramState.h"
-#include "shell/Registry.h"
 #include "shell/ToolWindows.h"
 
 class QAction;
@@ -43,7 +43,7 @@ public:
     static constexpr char InitialCaption[] = "Quarrow 3: The Beginning Level Editor";
 
     MdiMain(shell::ProgramState& state, QtHost& host, mapview::MapImage& image, ProgramFolders folders,
-            const shell::RegistryView& registry);
+            const registry::RegistryView& registry);
     ~MdiMain() override;
 
     // Puts a window into the document area, hidden, and gives its frame.
@@ -62,7 +62,7 @@ public:
     AboutWindow* frmAbout() const { return m_frmAbout; }
     HelpWindow* Help() const { return m_help; }
     const ProgramFolders& Folders() const { return m_folders; }
-    const shell::RegistryView& Registry() const { return m_registry; }
+    const registry::RegistryView& Registry() const { return m_registry; }
     QAction* BS(int index) const { return m_bs.at(static_cast<std::size_t>(index - 1)); }
     QAction* mnuEditUnit() const { return m_mnuEditUnit; }
     QAction* mnuEditMap() const { return m_mnuEditMap; }
@@ -121,7 +121,7 @@ private:
     shell::ProgramState& m_state;
     QtHost& m_host;
     ProgramFolders m_folders;
-    const shell::RegistryView& m_registry;
+    const registry::RegistryView& m_registry;
     QMdiArea* m_mdiArea = nullptr;
     ToolWindows m_tools;
     FrmMap* m_frmMap = nullptr;

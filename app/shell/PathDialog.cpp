@@ -13,7 +13,7 @@
 
 namespace tervale::app {
 
-PathDialog::PathDialog(shell::ProgramState& state, QtHost& host, const shell::RegistryView& registry,
+PathDialog::PathDialog(shell::ProgramState& state, QtHost& host, const registry::RegistryView& registry,
                        std::filesystem::path programFolder, QWidget* parent)
     : QWidget(parent), m_state(state), m_host(host), m_registry(registry), m_programFolder(std::move(programFolder))
 {
@@ -92,7 +92,7 @@ void PathDialog::cmdOk_Click()
     if (!m_cmdOk->isEnabled()) {
         return;
     }
-    const shell::SettingsResult written =
+    const settings::SettingsResult written =
         shell::ConfirmGamePath(m_state.GamePath, m_programFolder, m_txtPath->text().toStdString());
     if (!written.ok) {
         m_host.ShowMessage(written.error, "Tervale", shell::MessageButtons::Ok);

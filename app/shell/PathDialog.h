@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
+#include "registry/Registry.h"
 #include "shell/ProgramState.h"
-#include "shell/Registry.h"
 
 class QLabel;
 class QLineEdit;
@@ -25,7 +25,7 @@ class PathDialog final : public QWidget {
 public:
     static constexpr char InitialPath[] = "c:\\program files\\quillfen\\quarrow 3\\";
 
-    PathDialog(shell::ProgramState& state, QtHost& host, const shell::RegistryView& registry,
+    PathDialog(shell::ProgramState& state, QtHost& host, const registry::RegistryView& registry,
                std::filesystem::path programFolder, QWidget* parent = nullptr);
 
     // Loads the dialog once: its Form_Load runs the first time only.
@@ -48,7 +48,7 @@ signals:
 private:
     shell::ProgramState& m_state;
     QtHost& m_host;
-    const shell::RegistryView& m_registry;
+    const registry::RegistryView& m_registry;
     std::filesystem::path m_programFolder;
     bool m_loaded = false;
     QLabel* m_label1 = nullptr;

@@ -11,7 +11,7 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
-#include "shell/SafeWrite.h"
+#include "files/SafeWrite.h"
 
 namespace tervale::app {
 namespace {
@@ -133,7 +133,7 @@ update::DownloadResult QtDownloader::Fetch(const std::string& url, const std::fi
         return {false, failure.Text() + " (" + url + ")"};
     }
 
-    shell::AtomicFile file(destination);
+    files::AtomicFile file(destination);
     const auto* data = reinterpret_cast<const std::uint8_t*>(body.constData());
     std::string error = file.Prepare(std::span(data, static_cast<std::size_t>(body.size())));
     if (error.empty()) {

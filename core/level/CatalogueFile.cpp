@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "shell/FileSystem.h"
+#include "files/FileSystem.h"
+#include "files/TextFile.h"
+#include "settings/SettingsReader.h"
 #include "shell/NumberText.h"
-#include "shell/SettingsReader.h"
-#include "shell/TextFile.h"
 
 namespace tervale::level {
 namespace fs = std::filesystem;
@@ -41,7 +41,7 @@ std::optional<int> UpperBound(const std::string& text)
     return static_cast<int>(value);
 }
 
-shell::SettingsResult Damaged(ObjectCatalogue& catalogue, const fs::path& path, const std::string& reason)
+settings::SettingsResult Damaged(ObjectCatalogue& catalogue, const fs::path& path, const std::string& reason)
 {
     catalogue.Clear();
     catalogue.BuildDefaultCatalogue();
@@ -56,12 +56,12 @@ std::string OutOfRange(const std::string& section, const std::string& key, const
 
 } // namespace
 
-shell::SettingsResult ReadCatalogue(ObjectCatalogue& catalogue, const fs::path& path, CatalogueProgress& progress)
+settings::SettingsResult ReadCatalogue(ObjectCatalogue& catalogue, const fs::path& path, CatalogueProgress& progress)
 {
     progress.SetText("Reading objects.ini...");
-    const fs::path file = shell::ResolvePathNoCase(path);
-    shell::TextFileRead read = shell::ReadTextFile(file);
-    const shell::SettingsReader reader(read.ok ? std::move(read.text) : std::string());
+    const fs::path file = files::ResolvePathNoCase(path);
+    files::TextFileRead read = files::ReadTextFile(file);
+    const settings::SettingsReader reader(read.ok ? std::move(read.text) : std::string());
 
     const std::string boundText = reader.Find(MainSection, UpperBoundKey, "0");
     const std::optional<int> bound = UpperBound(boundText);
@@ -89,11 +89,11 @@ shell::SettingsResult ReadCatalogue(ObjectCatalogue& catalogue, const fs::path& 
     return {true, {}};
 }
 
-shell::SettingsResult WriteCatalogue(const ObjectCatalogue& catalogue, const fs::path& path,
-                                     CatalogueProgress& progress)
+settings::SettingsResult WriteCatalogue(const ObjectCatalogue& catalogue, const fs::path& path,
+                                        CatalogueProgress& progress)
 {
     progress.SetText("Writing objects.ini...");
-    return shell::UpdateSettingsFile(path, [&catalogue, &progress](shell::SettingsFile& file) {
+    return settings::UpdateSettingsFile(path, [&catalogue, &progress](settings::SettingsFile& file) {
         const int bound = catalogue.CatalogueUpperBound();
         std::string reason = file.Set(DescriptionSection, "0", CatalogueDescription);
         if (reason.empty()) {
@@ -117,12 +117,12 @@ shell::SettingsResult WriteCatalogue(const ObjectCatalogue& catalogue, const fs:
     });
 }
 
-shell::SettingsResult LoadOrCreateCatalogue(ObjectCatalogue& catalogue, const fs::path& path,
-                                            CatalogueProgress& progress)
+settings::SettingsResult LoadOrCreateCatalogue(ObjectCatalogue& catalogue, const fs::path& path,
+                                               CatalogueProgress& progress)
 {
     catalogue.Clear();
-    if (shell::FileExists(path)) {
-        shell::SettingsResult result = ReadCatalogue(catalogue, path, progress);
+    if (files::FileExists(path)) {
+        settings::SettingsResult result = ReadCatalogue(catalogue, path, progress);
         catalogue.SortCatalogue();
         return result;
     }

@@ -4,7 +4,7 @@
 
 #include "level/CatalogueProgress.h"
 #include "level/ObjectCatalogue.h"
-#include "shell/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 namespace tervale::level {
 
@@ -22,21 +22,21 @@ namespace tervale::level {
 // outside 0..32767, or whose numbers of an entry are outside 0..255, is damaged:
 // the catalogue becomes the built-in one (unsorted) and the reason is returned;
 // the file is not touched.
-shell::SettingsResult ReadCatalogue(ObjectCatalogue& catalogue, const std::filesystem::path& path,
-                                    CatalogueProgress& progress);
+settings::SettingsResult ReadCatalogue(ObjectCatalogue& catalogue, const std::filesystem::path& path,
+                                       CatalogueProgress& progress);
 
 // Writes the whole catalogue: DESCRIPTION, MAIN, then the four keys of every
 // entry, each set as a single settings write would set it, but in one rewrite of
 // the file. Into an existing file the keys are merged as those writes would.
-[[nodiscard]] shell::SettingsResult WriteCatalogue(const ObjectCatalogue& catalogue, const std::filesystem::path& path,
-                                                   CatalogueProgress& progress);
+[[nodiscard]] settings::SettingsResult WriteCatalogue(const ObjectCatalogue& catalogue,
+                                                      const std::filesystem::path& path, CatalogueProgress& progress);
 
 // The catalogue as the editor starts with it: read from the file and sorted
 // when the file exists; otherwise the built-in kinds, sorted and written to the
 // file. Returns the reason when the file is damaged or cannot be written; the
 // catalogue is usable either way.
-shell::SettingsResult LoadOrCreateCatalogue(ObjectCatalogue& catalogue, const std::filesystem::path& path,
-                                            CatalogueProgress& progress);
+settings::SettingsResult LoadOrCreateCatalogue(ObjectCatalogue& catalogue, const std::filesystem::path& path,
+                                               CatalogueProgress& progress);
 
 // The note the catalogue file begins with.
 inline constexpr char CatalogueDescription[] =

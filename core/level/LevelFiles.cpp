@@ -4,11 +4,11 @@
 #include <cctype>
 #include <vector>
 
+#include "files/FileSystem.h"
+#include "files/SafeWrite.h"
 #include "level/DatFormat.h"
 #include "level/HdrFormat.h"
-#include "shell/FileSystem.h"
 #include "shell/NumberText.h"
-#include "shell/SafeWrite.h"
 
 namespace tervale::level {
 namespace fs = std::filesystem;
@@ -71,7 +71,7 @@ FileResult SaveFailure(const std::string& error, shell::Host& host)
 
 LevelFilePaths FindLevelFiles(const std::string& levelPath)
 {
-    LevelFilePaths paths{shell::ResolvePathNoCase(levelPath + ".DAT"), shell::ResolvePathNoCase(levelPath + ".HDR")};
+    LevelFilePaths paths{files::ResolvePathNoCase(levelPath + ".DAT"), files::ResolvePathNoCase(levelPath + ".HDR")};
     std::error_code error;
     const bool datExists = fs::exists(paths.Dat, error);
     const bool hdrExists = fs::exists(paths.Hdr, error);
@@ -89,10 +89,10 @@ FileResult LoadLevel(const std::string& path, Level& level, mapview::ColourCache
     host.SetStatusText("Loading " + path + "...");
     host.SetCaption(Upper(path) + " - Tervale");
     const LevelFilePaths files = FindLevelFiles(path);
-    const shell::OpenMode openMode =
-        mode == LoadMode::Editor ? shell::OpenMode::ReadWriteCreate : shell::OpenMode::ReadOnly;
+    const files::OpenMode openMode =
+        mode == LoadMode::Editor ? files::OpenMode::ReadWriteCreate : files::OpenMode::ReadOnly;
 
-    const shell::FileBytes dat = shell::ReadFilePrefix(files.Dat, dat::FileSize, openMode);
+    const files::FileBytes dat = files::ReadFilePrefix(files.Dat, dat::FileSize, openMode);
     if (!dat.ok) {
         return LoadFailure(files.Dat, dat.error, host);
     }
@@ -100,7 +100,7 @@ FileResult LoadLevel(const std::string& path, Level& level, mapview::ColourCache
     ReportHeightProgress(path, host);
     dat::ReadObjects(dat.bytes, level.Objects);
 
-    const shell::FileBytes hdr = shell::ReadFilePrefix(files.Hdr, hdr::EndOffset, openMode);
+    const files::FileBytes hdr = files::ReadFilePrefix(files.Hdr, hdr::EndOffset, openMode);
     if (!hdr.ok) {
         return LoadFailure(files.Hdr, hdr.error, host);
     }
@@ -125,11 +125,11 @@ FileResult SaveLevel(const std::string& path, Level& level, shell::Host& host)
     }
 
     const LevelFilePaths files = FindLevelFiles(path);
-    shell::AtomicFile::RemoveStrayTemporaries(files.Dat);
+    files::AtomicFile::RemoveStrayTemporaries(files.Dat);
     std::vector<std::uint8_t> buffer(dat::FileSize, 0);
     std::error_code error;
     if (fs::exists(files.Dat, error)) {
-        const shell::FileBytes old = shell::ReadFilePrefix(files.Dat, dat::FileSize, shell::OpenMode::ReadOnly);
+        const files::FileBytes old = files::ReadFilePrefix(files.Dat, dat::FileSize, files::OpenMode::ReadOnly);
         if (!old.ok) {
             return SaveFailure("cannot read " + files.Dat.string() + " (" + old.error + ")", host);
         }
@@ -141,11 +141,11 @@ FileResult SaveLevel(const std::string& path, Level& level, shell::Host& host)
 
     // The new .DAT waits beside the old one until the .HDR is written, so a
     // failure at any step can leave both files as they were.
-    shell::AtomicFile newDat(files.Dat);
+    files::AtomicFile newDat(files.Dat);
     if (std::string reason = newDat.Prepare(buffer); !reason.empty()) {
         return SaveFailure("cannot write " + files.Dat.string() + " (" + reason + ")", host);
     }
-    shell::InPlaceWrite hdrWrite;
+    files::InPlaceWrite hdrWrite;
     if (std::string reason = hdrWrite.Apply(files.Hdr, hdr::PlayerCountOffset, header.bytes); !reason.empty()) {
         return SaveFailure("cannot write " + files.Hdr.string() + " (" + reason + ")", host);
     }

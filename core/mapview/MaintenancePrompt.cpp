@@ -3,9 +3,9 @@
 #include <system_error>
 #include <utility>
 
-#include "shell/FileSystem.h"
+#include "files/FileSystem.h"
+#include "settings/SettingsReader.h"
 #include "shell/GameFolder.h"
-#include "shell/SettingsReader.h"
 
 namespace tervale::mapview {
 namespace {
@@ -25,21 +25,21 @@ const std::string MessageTitle = "Tervale";
 PromptWords ReadPromptWords(const fs::path& programFolder)
 {
     const fs::path settings = programFolder / shell::SettingsFileName;
-    return {shell::ReadSetting(settings, PromptSection, PromptWordKey, DefaultAccessWord),
-            shell::ReadSetting(settings, PromptSection, PromptReplyKey, DefaultReply)};
+    return {settings::ReadSetting(settings, PromptSection, PromptWordKey, DefaultAccessWord),
+            settings::ReadSetting(settings, PromptSection, PromptReplyKey, DefaultReply)};
 }
 
-PackRebuild WritePicturePack(shell::FileEngine& packs, const fs::path& programFolder)
+PackRebuild WritePicturePack(pack::FileEngine& packs, const fs::path& programFolder)
 {
     const fs::path pack = programFolder / PackFileName;
     const std::string notWritten = pack.string() + " was not written: ";
     std::error_code error;
-    const fs::path existing = shell::ResolvePathNoCase(pack);
+    const fs::path existing = files::ResolvePathNoCase(pack);
     if (fs::exists(existing, error) && !fs::remove(existing, error)) {
         return {false, notWritten + "the old pack cannot be deleted (" + error.message() + ")."};
     }
     for (const char* name : PackedPictures) {
-        const shell::PackResult added = packs.AddFile(pack, programFolder / name, name);
+        const pack::PackResult added = packs.AddFile(pack, programFolder / name, name);
         if (!added.Ok()) {
             return {false, notWritten + added.Error + "."};
         }
@@ -52,7 +52,7 @@ MaintenancePrompt::MaintenancePrompt(PromptWords words, fs::path programFolder)
 {
 }
 
-void MaintenancePrompt::Form_KeyPress(char key, const AskText& ask, shell::FileEngine& packs, shell::Host& host)
+void MaintenancePrompt::Form_KeyPress(char key, const AskText& ask, pack::FileEngine& packs, shell::Host& host)
 {
     m_buffer.Type(key);
     if (m_words.AccessWord.empty() || m_buffer.Text() != m_words.AccessWord) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "mapview/KeyBuffer.h"
-#include "shell/FileEngine.h"
+#include "pack/FileEngine.h"
 #include "shell/Host.h"
 
 namespace tervale::mapview {
@@ -41,7 +41,7 @@ struct PackRebuild {
 // Writes a new "data.kiv" in the program's folder from its seven pictures: an
 // existing pack is deleted first, then each picture is added under its own
 // name. The message names the pack and says it has been written, or why not.
-PackRebuild WritePicturePack(shell::FileEngine& packs, const std::filesystem::path& programFolder);
+PackRebuild WritePicturePack(pack::FileEngine& packs, const std::filesystem::path& programFolder);
 
 // Shows a text input box (prompt, title) and gives the text entered, or
 // nothing when it was cancelled.
@@ -57,7 +57,7 @@ public:
     // access word (letter case counts), the input box asks for a command; the
     // reply rebuilds the pack and tells the user, anything else does nothing.
     // After the box the buffer holds "Map", so its last letters do not reopen it.
-    void Form_KeyPress(char key, const AskText& ask, shell::FileEngine& packs, shell::Host& host);
+    void Form_KeyPress(char key, const AskText& ask, pack::FileEngine& packs, shell::Host& host);
 
     const KeyBuffer& Buffer() const { return m_buffer; }
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/Registry.h"
-#include "shell/SettingsFile.h"
+#include "registry/Registry.h"
+#include "settings/SettingsFile.h"
 
 namespace tervale::shell {
 
@@ -37,13 +37,13 @@ struct RecordedGameFolder {
     std::string Path;      // the recorded folder on this machine; empty when it cannot be read
 };
 
-RecordedGameFolder LookUpGameFolder(const RegistryView& registry);
+RecordedGameFolder LookUpGameFolder(const registry::RegistryView& registry);
 
 // The dialog's OK: the game folder becomes the text exactly as typed (start-up
 // adds the separator when it derives the levels folder) and is written to the
 // settings file of the program's folder, also when it has not changed.
 // GamePath is set even when the write fails; the result tells.
-[[nodiscard]] SettingsResult ConfirmGamePath(std::string& gamePath, const std::filesystem::path& programFolder,
-                                             const std::string& typed);
+[[nodiscard]] settings::SettingsResult
+ConfirmGamePath(std::string& gamePath, const std::filesystem::path& programFolder, const std::string& typed);
 
 } // namespace tervale::shell

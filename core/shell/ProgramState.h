@@ -5,7 +5,7 @@
 #include "level/Level.h"
 #include "level/ObjectCatalogue.h"
 #include "mapview/MapState.h"
-#include "shell/FileEngine.h"
+#include "pack/FileEngine.h"
 #include "shell/RandomSource.h"
 
 namespace tervale::shell {
@@ -17,7 +17,7 @@ struct ProgramState {
     level::ObjectCatalogue Catalogue; // named object kinds, built or read once at start-up
     mapview::MapState Map;
     RandomSource Random;
-    FileEngine Packs;         // the resource pack module; a rebuild's larger directory size lasts the run
+    pack::FileEngine Packs;   // the resource pack module; a rebuild's larger directory size lasts the run
     std::string GamePath;     // the game's install folder, ending in a separator once known
     std::string LevelsFolder; // GamePath + "levels" + separator
 };

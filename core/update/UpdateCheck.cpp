@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "shell/SettingsReader.h"
-#include "shell/TextFile.h"
+#include "files/TextFile.h"
+#include "settings/SettingsReader.h"
 
 namespace tervale::update {
 namespace {
@@ -26,7 +26,7 @@ void OfferVisit(const std::string& siteVersion, UpdateCheckServices& services)
 {
     const std::string& site = services.Addresses.SiteAddress;
     services.Host.SetStatusText("Your version is: " + std::string(OwnVersionText) + "The version at the site is: " +
-                                siteVersion + shell::CrLf() + "To get it, open a web browser and go to " + site);
+                                siteVersion + files::CrLf() + "To get it, open a web browser and go to " + site);
     const std::string question = "Your version is: " + std::string(OwnVersionText) + "\n" +
                                  "The version at the site is: " + siteVersion + "\n\n" +
                                  "Do you want to visit the site?";
@@ -50,13 +50,13 @@ bool CompareWithSite(const std::string& programKey, bool reportNoNewVersion, Upd
         Tell(services.Host, ConnectionErrorMessage);
         return false;
     }
-    if (!shell::FileExists(versionFile)) {
+    if (!files::FileExists(versionFile)) {
         Tell(services.Host, NotDownloadedMessage);
         return false;
     }
 
     // A file that cannot be read lists nothing.
-    const shell::TextFileRead read = shell::ReadTextFile(versionFile);
+    const files::TextFileRead read = files::ReadTextFile(versionFile);
     const std::optional<VersionRecord> record =
         read.ok ? FindVersionRecord(read.text, programKey) : std::optional<VersionRecord>();
     if (!record) {
@@ -78,14 +78,14 @@ UpdateAddresses ReadUpdateAddresses(const std::filesystem::path& settingsFile)
 {
     UpdateAddresses addresses;
     addresses.UpdateFolderAddress =
-        shell::ReadSetting(settingsFile, "OPTIONS", "UPDATEFOLDERADDRESS", DefaultUpdateFolderAddress);
-    addresses.SiteAddress = shell::ReadSetting(settingsFile, "OPTIONS", "SITEADDRESS", DefaultSiteAddress);
+        settings::ReadSetting(settingsFile, "OPTIONS", "UPDATEFOLDERADDRESS", DefaultUpdateFolderAddress);
+    addresses.SiteAddress = settings::ReadSetting(settingsFile, "OPTIONS", "SITEADDRESS", DefaultSiteAddress);
     return addresses;
 }
 
 std::optional<VersionRecord> FindVersionRecord(std::string_view text, const std::string& programKey)
 {
-    const std::vector<std::string_view> lines = shell::SplitLines(text);
+    const std::vector<std::string_view> lines = files::SplitLines(text);
     for (std::size_t first = 0; first + 2 < lines.size(); first += 3) {
         if (lines[first] == programKey) {
             return VersionRecord{std::string(lines[first]), std::string(lines[first + 1])};

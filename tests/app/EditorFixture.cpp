@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 
 #include "LevelBytes.h"
-#include "shell/FileEngine.h"
-#include "shell/SettingsFile.h"
-#include "shell/WineRegistry.h"
+#include "pack/FileEngine.h"
+#include "registry/WineRegistry.h"
+#include "settings/SettingsFile.h"
 
 namespace tervale::app::test {
 
@@ -44,12 +44,12 @@ void EditorFixture::RecordGameInRegistry()
 
 void EditorFixture::WriteSetting(const std::string& section, const std::string& key, const std::string& value)
 {
-    ASSERT_TRUE(shell::WriteSetting(Settings(), section, key, value).ok);
+    ASSERT_TRUE(settings::WriteSetting(Settings(), section, key, value).ok);
 }
 
 void EditorFixture::PutFirstRunPack()
 {
-    shell::FileEngine packs;
+    pack::FileEngine packs;
     for (const char* picture : FirstRunPictures) {
         ASSERT_TRUE(packs.AddFile(ProgramFolder() / "data.kiv", fs::path(TERVALE_RESOURCES) / picture, picture).Ok());
     }
@@ -67,7 +67,7 @@ MainModule& EditorFixture::Start()
 {
     ProgramFolders folders{ProgramFolder(), fs::path(TERVALE_RESOURCES) / "help"};
     m_editor = std::make_unique<MainModule>(
-        folders, std::make_unique<shell::WineRegistry>(shell::WineRegistry::FromEnvironment()));
+        folders, std::make_unique<registry::WineRegistry>(registry::WineRegistry::FromEnvironment()));
     m_editor->Host().SetAnswerer(
         [this](const std::string& text, const std::string& title, shell::MessageButtons buttons) {
             m_messages.push_back({text, title, buttons});

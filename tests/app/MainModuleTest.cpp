@@ -11,10 +11,10 @@
 
 #include "EditorFixture.h"
 #include "mapview/FrmToolBar.h"
+#include "settings/SettingsReader.h"
 #include "shell/GameFolder.h"
 #include "shell/PathDialog.h"
 #include "shell/QtHost.h"
-#include "shell/SettingsReader.h"
 #include "shell/SplashWindow.h"
 
 namespace tervale::app::test {
@@ -54,7 +54,7 @@ TEST_F(StartUpTest, WithoutSettingsTheRegistryGivesTheGameFolderAndTheWaitEnds)
     EXPECT_TRUE(Main().mdiPath()->cmdOk()->isEnabled());
     EXPECT_EQ(Editor().State().Level.CurrentLevelPath, game + "levels/levl2001");
     // A folder taken from the registry is not stored.
-    EXPECT_EQ(shell::ReadSetting(Settings(), "options", "path", "none"), "none");
+    EXPECT_EQ(settings::ReadSetting(Settings(), "options", "path", "none"), "none");
 }
 
 TEST_F(StartUpTest, WithoutTheGameTheUserTypesTheFolderAndOkEndsTheWait)
@@ -82,7 +82,7 @@ TEST_F(StartUpTest, WithoutTheGameTheUserTypesTheFolderAndOkEndsTheWait)
     Start();
     // Both dialogs said the game is not installed: the early one and the wait's.
     EXPECT_EQ(MessageTexts(), std::vector<std::string>(2, shell::GameNotInstalledMessage));
-    EXPECT_EQ(shell::ReadSetting(Settings(), "options", "path", ""), typed);
+    EXPECT_EQ(settings::ReadSetting(Settings(), "options", "path", ""), typed);
     EXPECT_EQ(Editor().State().GamePath, typed + "/");
     EXPECT_EQ(Editor().State().Level.CurrentLevelPath, typed + "/levels/levl2001");
 }

@@ -9,9 +9,9 @@
 #include "EditorFixture.h"
 #include "LevelSession.h"
 #include "level/LevelFiles.h"
+#include "settings/SettingsReader.h"
 #include "shell/AboutWindow.h"
 #include "shell/QtHost.h"
-#include "shell/SettingsReader.h"
 
 namespace tervale::app::test {
 namespace {
@@ -111,7 +111,7 @@ TEST_F(MdiMainTest, ExitWithCancelStaysButHasWrittenTheLevel)
     EXPECT_EQ(m_messages[0].text, "Do you want to save the level?");
     EXPECT_EQ(m_messages[0].title, "Exit Tervale");
     EXPECT_EQ(m_messages[0].buttons, shell::MessageButtons::YesNoCancel);
-    EXPECT_EQ(shell::ReadSetting(Settings(), "last session", "level", ""), Level());
+    EXPECT_EQ(settings::ReadSetting(Settings(), "last session", "level", ""), Level());
 }
 
 TEST_F(MdiMainTest, ExitWithYesSavesAndEndsWithNoEndsWithoutSaving)

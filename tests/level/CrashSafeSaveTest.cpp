@@ -20,9 +20,9 @@
 
 #include "LevelBytes.h"
 #include "TempFolder.h"
+#include "files/SafeWrite.h"
 #include "level/LevelFiles.h"
-#include "shell/SafeWrite.h"
-#include "shell/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 namespace tervale::test {
 namespace {
@@ -90,7 +90,7 @@ int CountTemporaries(const fs::path& target)
 {
     int count = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(target.parent_path())) {
-        count += shell::AtomicFile::IsTemporaryOf(target, entry.path().filename().string()) ? 1 : 0;
+        count += files::AtomicFile::IsTemporaryOf(target, entry.path().filename().string()) ? 1 : 0;
     }
     return count;
 }
@@ -211,12 +211,14 @@ TEST(CrashSafeSaveTest, KilledSettingsRewriteLeavesOldOrNewFile)
 {
     TempFolder temp;
     const fs::path file = temp / "tervale.cfg";
-    ASSERT_TRUE(shell::WriteSetting(file, "OPTIONS", "X", "8").ok);
-    ASSERT_TRUE(shell::WriteSetting(file, "OPTIONS", "Y", "8").ok);
+    ASSERT_TRUE(settings::WriteSetting(file, "OPTIONS", "X", "8").ok);
+    ASSERT_TRUE(settings::WriteSetting(file, "OPTIONS", "Y", "8").ok);
     // Values of different lengths, so a mix would show in the size too.
     const std::string shortValue = "/home/user/.wine/drive_c/game/";
     const std::string longValue(20000, 'p');
-    const auto write = [&](const std::string& value) { return shell::WriteSetting(file, "OPTIONS", "PATH", value).ok; };
+    const auto write = [&](const std::string& value) {
+        return settings::WriteSetting(file, "OPTIONS", "PATH", value).ok;
+    };
     ASSERT_TRUE(write(longValue));
     const Bytes newText = ReadBytes(file);
     ASSERT_TRUE(write(shortValue));

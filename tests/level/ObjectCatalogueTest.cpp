@@ -8,7 +8,7 @@
 #include "TextFiles.h"
 #include "level/CatalogueFile.h"
 #include "level/ObjectCatalogue.h"
-#include "shell/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 namespace tervale::level {
 namespace {
@@ -49,15 +49,15 @@ std::vector<std::string> Names(const ObjectCatalogue& catalogue)
 void WriteKeyByKey(const ObjectCatalogue& catalogue, const fs::path& path)
 {
     const auto number = [](int value) { return " " + std::to_string(value); };
-    ASSERT_TRUE(shell::WriteSetting(path, "Description", "0", CatalogueDescription).ok);
-    ASSERT_TRUE(shell::WriteSetting(path, "main", "NumOfObjects", number(catalogue.CatalogueUpperBound())).ok);
+    ASSERT_TRUE(settings::WriteSetting(path, "Description", "0", CatalogueDescription).ok);
+    ASSERT_TRUE(settings::WriteSetting(path, "main", "NumOfObjects", number(catalogue.CatalogueUpperBound())).ok);
     for (int n = 0; n <= catalogue.CatalogueUpperBound(); ++n) {
         const CatalogueEntry& entry = catalogue.Entry(n);
         const std::string section = "Object" + std::to_string(n);
-        ASSERT_TRUE(shell::WriteSetting(path, section, "Name", entry.Name).ok);
-        ASSERT_TRUE(shell::WriteSetting(path, section, "UnitId1", number(entry.UnitId1)).ok);
-        ASSERT_TRUE(shell::WriteSetting(path, section, "UnitId2", number(entry.UnitId2)).ok);
-        ASSERT_TRUE(shell::WriteSetting(path, section, "UnitPlayer", number(entry.UnitPlayer)).ok);
+        ASSERT_TRUE(settings::WriteSetting(path, section, "Name", entry.Name).ok);
+        ASSERT_TRUE(settings::WriteSetting(path, section, "UnitId1", number(entry.UnitId1)).ok);
+        ASSERT_TRUE(settings::WriteSetting(path, section, "UnitId2", number(entry.UnitId2)).ok);
+        ASSERT_TRUE(settings::WriteSetting(path, section, "UnitPlayer", number(entry.UnitPlayer)).ok);
     }
 }
 
@@ -317,7 +317,7 @@ TEST_F(CatalogueFileTest, DamagedFileGivesTheBuiltInCatalogueAndStaysAsItIs)
     for (const auto& c : cases) {
         WriteText(Ini(), c.text);
         ObjectCatalogue catalogue;
-        const shell::SettingsResult result = ReadCatalogue(catalogue, Ini(), progress);
+        const settings::SettingsResult result = ReadCatalogue(catalogue, Ini(), progress);
         EXPECT_FALSE(result.ok) << c.text;
         EXPECT_NE(result.error.find("damaged"), std::string::npos) << result.error;
         EXPECT_NE(result.error.find(c.names), std::string::npos) << result.error;
@@ -353,7 +353,7 @@ TEST_F(CatalogueFileTest, StartUpReadsAnExistingFileAndCreatesAMissingOne)
 
 TEST_F(CatalogueFileTest, FailedWriteIsReported)
 {
-    const shell::SettingsResult result = WriteCatalogue(SortedDefault(), temp / "missing" / "objects.ini", progress);
+    const settings::SettingsResult result = WriteCatalogue(SortedDefault(), temp / "missing" / "objects.ini", progress);
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find("objects.ini"), std::string::npos) << result.error;
 

@@ -9,7 +9,7 @@
 #include "LevelBytes.h"
 #include "LevelSession.h"
 #include "TempFolder.h"
-#include "shell/SafeWrite.h"
+#include "files/SafeWrite.h"
 
 namespace tervale::test {
 namespace {
@@ -123,7 +123,7 @@ TEST_F(SafeSaveTest, HeaderThatCannotBeWrittenDiscardsTheNewDat)
 TEST_F(SafeSaveTest, StrayTemporaryNeverReplacesTheLevelAndIsCleanedUp)
 {
     const fs::path stray = Folder() / ".levl2001.DAT.tervale-Ab12Cd";
-    ASSERT_TRUE(shell::AtomicFile::IsTemporaryOf(Dat(), stray.filename().string()));
+    ASSERT_TRUE(files::AtomicFile::IsTemporaryOf(Dat(), stray.filename().string()));
     WriteBytes(stray, std::vector<std::uint8_t>(10, 0xEE));
 
     session.state.Level.Header.ScriptText(1) = "x";

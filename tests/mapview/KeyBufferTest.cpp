@@ -27,7 +27,7 @@ protected:
     }
 
     test::TempFolder folder;
-    shell::FileEngine packs{[] { return shell::PackDateTime{2024, 5, 6, 7, 8, 9}; }};
+    pack::FileEngine packs{[] { return pack::PackDateTime{2024, 5, 6, 7, 8, 9}; }};
     test::RecordingHost host;
     std::optional<std::string> reply;
     std::vector<std::string> prompts; // "title: prompt" of each input box, and the buffer it saw

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "TempFolder.h"
+#include "registry/WineRegistry.h"
 #include "shell/GameFolder.h"
-#include "shell/WineRegistry.h"
 
 namespace tervale::shell {
 namespace {
@@ -17,7 +17,7 @@ void WriteText(const fs::path& path, const std::string& text)
     test::WriteBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
-EnvironmentLookup FakeEnvironment(std::map<std::string, std::string> variables)
+registry::EnvironmentLookup FakeEnvironment(std::map<std::string, std::string> variables)
 {
     return [variables](const std::string& name) -> std::optional<std::string> {
         const auto found = variables.find(name);
@@ -69,17 +69,17 @@ TEST(GameFolderTest, TheRecordedFolderIsFoundThroughThePrefixDrives)
         {"home folder", {{"WINEPREFIX", ""}, {"HOME", prefix.Temp().string()}}},
     };
     for (const auto& c : cases) {
-        const WineRegistry registry = WineRegistry::FromEnvironment(FakeEnvironment(c.environment));
+        const registry::WineRegistry registry = registry::WineRegistry::FromEnvironment(FakeEnvironment(c.environment));
         const RecordedGameFolder folder = LookUpGameFolder(registry);
         EXPECT_TRUE(folder.KeyFound) << c.what;
         EXPECT_EQ(folder.Path, expected) << c.what;
         EXPECT_TRUE(ValidatePath(folder.Path).Found) << c.what;
     }
 
-    const RecordedGameFolder none = LookUpGameFolder(WineRegistry::FromEnvironment(FakeEnvironment({})));
+    const RecordedGameFolder none = LookUpGameFolder(registry::WineRegistry::FromEnvironment(FakeEnvironment({})));
     EXPECT_FALSE(none.KeyFound);
     EXPECT_EQ(none.Path, "");
-    EXPECT_FALSE(LookUpGameFolder(WineRegistry(prefix.Temp() / "no-prefix")).KeyFound);
+    EXPECT_FALSE(LookUpGameFolder(registry::WineRegistry(prefix.Temp() / "no-prefix")).KeyFound);
 }
 
 TEST(GameFolderTest, KeyExistsAndGetValueKeepTheirContract)
@@ -100,8 +100,8 @@ TEST(GameFolderTest, KeyExistsAndGetValueKeepTheirContract)
                             "\"Path\"=\"D:\\\\tool\"\n"
                             "[System\\\\Deep\\\\Only\\\\Leaf] 1\n";
     const FakePrefix prefix(reg);
-    const WineRegistry registry(prefix.Path());
-    const RegistryRoot hklm = RegistryRoot::LocalMachine;
+    const registry::WineRegistry registry(prefix.Path());
+    const registry::RegistryRoot hklm = registry::RegistryRoot::LocalMachine;
 
     const struct {
         const char* key;
@@ -113,7 +113,7 @@ TEST(GameFolderTest, KeyExistsAndGetValueKeepTheirContract)
         {"software\\quillfen", false},       {"", false},
     };
     for (const auto& k : keys) {
-        EXPECT_EQ(KeyExists(registry, hklm, k.key), k.exists) << k.key;
+        EXPECT_EQ(registry::KeyExists(registry, hklm, k.key), k.exists) << k.key;
     }
 
     const struct {
@@ -137,7 +137,7 @@ TEST(GameFolderTest, KeyExistsAndGetValueKeepTheirContract)
         {"software\\nothing", "path", ""},
     };
     for (const auto& v : values) {
-        EXPECT_EQ(GetValue(registry, hklm, v.key, v.value), v.text) << v.value;
+        EXPECT_EQ(registry::GetValue(registry, hklm, v.key, v.value), v.text) << v.value;
     }
 }
 
@@ -148,7 +148,7 @@ TEST(GameFolderTest, RecordedPathsBecomeHostPaths)
     fs::create_directory_symlink(prefix.Temp() / "disc", prefix.Path() / "dosdevices" / "d:");
     const std::string game = prefix.GameFolder().string();
     const std::string disc = fs::canonical(prefix.Temp() / "disc").string();
-    const WineRegistry registry(prefix.Path());
+    const registry::WineRegistry registry(prefix.Path());
     const struct {
         std::string recorded;
         std::string host;
@@ -199,14 +199,14 @@ TEST(GameFolderTest, OkStoresTheFolderAsTyped)
     test::TempFolder temp;
     std::string gamePath = "<not set>";
     for (int time = 0; time < 2; ++time) { // storing the same folder again is no change
-        const SettingsResult stored = ConfirmGamePath(gamePath, temp.Path(), "/games/quarrow 3");
+        const settings::SettingsResult stored = ConfirmGamePath(gamePath, temp.Path(), "/games/quarrow 3");
         ASSERT_TRUE(stored.ok) << stored.error;
     }
     EXPECT_EQ(gamePath, "/games/quarrow 3");
     const std::vector<std::uint8_t> cfg = test::ReadBytes(temp / "tervale.cfg");
     EXPECT_EQ(std::string(cfg.begin(), cfg.end()), "[SECTION=OPTIONS]\r\nPATH=/games/quarrow 3\r\n[EOS]\r\n");
 
-    const SettingsResult failed = ConfirmGamePath(gamePath, temp / "missing", "/elsewhere");
+    const settings::SettingsResult failed = ConfirmGamePath(gamePath, temp / "missing", "/elsewhere");
     EXPECT_FALSE(failed.ok);
     EXPECT_EQ(gamePath, "/elsewhere");
 }

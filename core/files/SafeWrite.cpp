@@ -1,4 +1,4 @@
-#include "shell/SafeWrite.h"
+#include "files/SafeWrite.h"
 
 #include <cerrno>
 #include <system_error>
@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "shell/FileSystem.h"
+#include "files/FileSystem.h"
 
-namespace tervale::shell {
+namespace tervale::files {
 namespace fs = std::filesystem;
 
 namespace {
@@ -194,4 +194,4 @@ void InPlaceWrite::Undo()
     ::close(fd);
 }
 
-} // namespace tervale::shell
+} // namespace tervale::files

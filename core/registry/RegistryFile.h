@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "shell/Registry.h"
+#include "registry/Registry.h"
 
-namespace tervale::shell {
+namespace tervale::registry {
 
 // The text files in which a Wine prefix keeps its registry ("system.reg" holds
 // HKEY_LOCAL_MACHINE). After a few lines of its own the file lists keys, each a
@@ -40,4 +40,4 @@ std::string RegistryKeyName(std::string_view path);
 // A value name as the parsed file names it: ASCII letters in lower case.
 std::string RegistryValueName(std::string_view name);
 
-} // namespace tervale::shell
+} // namespace tervale::registry

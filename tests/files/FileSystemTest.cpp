@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "TempFolder.h"
-#include "shell/FileSystem.h"
+#include "files/FileSystem.h"
 
-namespace tervale::shell {
+namespace tervale::files {
 namespace {
 
 namespace fs = std::filesystem;
@@ -48,4 +48,4 @@ TEST(FileSystemTest, ReadFilePrefixReadsAtMostWhatIsAsked)
 }
 
 } // namespace
-} // namespace tervale::shell
+} // namespace tervale::files

@@ -1,4 +1,4 @@
-#include "shell/WineRegistry.h"
+#include "registry/WineRegistry.h"
 
 #include <cstdlib>
 #include <vector>
@@ -6,10 +6,10 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "shell/FileSystem.h"
-#include "shell/TextFile.h"
+#include "files/FileSystem.h"
+#include "files/TextFile.h"
 
-namespace tervale::shell {
+namespace tervale::registry {
 namespace fs = std::filesystem;
 
 namespace {
@@ -65,7 +65,7 @@ WineRegistry::WineRegistry(fs::path prefix) : m_prefix(std::move(prefix))
     if (m_prefix.empty()) {
         return;
     }
-    const TextFileRead file = ReadTextFile(m_prefix / "system.reg");
+    const files::TextFileRead file = files::ReadTextFile(m_prefix / "system.reg");
     if (file.ok) {
         m_machine = ParseRegistryFile(file.text);
     }
@@ -140,11 +140,11 @@ std::string WineRegistry::HostPath(const std::string& recorded) const
         }
         from = to + 1;
     }
-    std::string result = ResolvePathNoCase(host).string();
+    std::string result = files::ResolvePathNoCase(host).string();
     if (IsSeparator(path.back()) && !result.ends_with('/')) {
         result.push_back('/');
     }
     return result;
 }
 
-} // namespace tervale::shell
+} // namespace tervale::registry

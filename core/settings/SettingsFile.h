@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace tervale::shell {
+namespace tervale::settings {
 
 // The sectioned settings format of "tervale.cfg" and "objects.ini". A file is
 // a sequence of sections, each a header line "[SECTION=" + name + "]", key
@@ -80,4 +80,4 @@ private:
 [[nodiscard]] SettingsResult UpdateSettingsFile(const std::filesystem::path& file,
                                                 const std::function<std::string(SettingsFile&)>& edit);
 
-} // namespace tervale::shell
+} // namespace tervale::settings

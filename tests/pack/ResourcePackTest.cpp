@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include "TempFolder.h"
-#include "shell/FileEngine.h"
+#include "pack/FileEngine.h"
 
-namespace tervale::shell {
+namespace tervale::pack {
 namespace {
 
 namespace fs = std::filesystem;
@@ -364,4 +364,4 @@ TEST_F(ResourcePackTest, RefusedAdditionsLeaveThePackUnchanged)
 }
 
 } // namespace
-} // namespace tervale::shell
+} // namespace tervale::pack

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace tervale::shell {
+namespace tervale::settings {
 
 // Looks keys up in the text of a settings file the way the editor has always
 // read them. A line "[SECTION=" + name + "]" makes name the current section
@@ -42,4 +42,4 @@ private:
 std::string ReadSetting(const std::filesystem::path& file, const std::string& section, const std::string& key,
                         const std::string& defaultValue);
 
-} // namespace tervale::shell
+} // namespace tervale::settings

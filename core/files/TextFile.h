@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tervale::shell {
+namespace tervale::files {
 
 // The editor's own text files (settings, object catalogue) are 8-bit text with
 // carriage return + line feed line ends. Reading also accepts a line feed alone
@@ -41,4 +41,4 @@ std::string CrLf();
 // (tabs and other blanks stay).
 std::string StripNul(std::string_view text);
 
-} // namespace tervale::shell
+} // namespace tervale::files

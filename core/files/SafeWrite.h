@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tervale::shell {
+namespace tervale::files {
 
 // Replaces a whole file so that a crash or a failure never leaves a mix of old
 // and new: Prepare writes the bytes to a temporary file beside the target and
@@ -55,4 +55,4 @@ private:
     std::vector<std::uint8_t> m_oldBytes;
 };
 
-} // namespace tervale::shell
+} // namespace tervale::files

@@ -1,13 +1,13 @@
-#include "shell/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 #include <cstdint>
 #include <span>
 
-#include "shell/FileSystem.h"
-#include "shell/SafeWrite.h"
-#include "shell/TextFile.h"
+#include "files/FileSystem.h"
+#include "files/SafeWrite.h"
+#include "files/TextFile.h"
 
-namespace tervale::shell {
+namespace tervale::settings {
 namespace fs = std::filesystem;
 
 namespace {
@@ -59,7 +59,7 @@ std::string SettingsFile::Parse(std::string_view text)
 {
     m_sections.clear();
     m_sectionsByName.clear();
-    const std::vector<std::string_view> lines = SplitLines(text);
+    const std::vector<std::string_view> lines = files::SplitLines(text);
     if (std::string reason = FindUnparseableLine(lines); !reason.empty()) {
         return reason;
     }
@@ -134,15 +134,15 @@ SettingsFile::Section& SettingsFile::AddSection(const std::string& name)
 SettingsResult WriteSetting(const fs::path& file, const std::string& section, const std::string& key,
                             const std::string& value)
 {
-    const std::string upperSection = UpperCase(section);
-    const std::string upperKey = UpperCase(key);
+    const std::string upperSection = files::UpperCase(section);
+    const std::string upperKey = files::UpperCase(key);
     return UpdateSettingsFile(file, [&](SettingsFile& table) { return table.Set(upperSection, upperKey, value); });
 }
 
 SettingsResult UpdateSettingsFile(const fs::path& file, const std::function<std::string(SettingsFile&)>& edit)
 {
-    const fs::path path = ResolvePathNoCase(file);
-    const TextFileRead old = ReadTextFile(path);
+    const fs::path path = files::ResolvePathNoCase(file);
+    const files::TextFileRead old = files::ReadTextFile(path);
     if (!old.ok && !old.missing) {
         return {false, "cannot read " + path.string() + ": " + old.error};
     }
@@ -155,8 +155,8 @@ SettingsResult UpdateSettingsFile(const fs::path& file, const std::function<std:
     }
     const std::string text = table.Text();
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    AtomicFile::RemoveStrayTemporaries(path);
-    AtomicFile replacement(path);
+    files::AtomicFile::RemoveStrayTemporaries(path);
+    files::AtomicFile replacement(path);
     std::string reason = replacement.Prepare(bytes);
     if (reason.empty()) {
         reason = replacement.Commit();
@@ -167,4 +167,4 @@ SettingsResult UpdateSettingsFile(const fs::path& file, const std::function<std:
     return {true, {}};
 }
 
-} // namespace tervale::shell
+} // namespace tervale::settings

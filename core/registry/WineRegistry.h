@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "shell/Registry.h"
-#include "shell/RegistryFile.h"
+#include "registry/Registry.h"
+#include "registry/RegistryFile.h"
 
-namespace tervale::shell {
+namespace tervale::registry {
 
 // Looks up an environment variable; nothing when it is not set.
 using EnvironmentLookup = std::function<std::optional<std::string>(const std::string& name)>;
@@ -49,4 +49,4 @@ private:
     RegistryKeys m_machine;
 };
 
-} // namespace tervale::shell
+} // namespace tervale::registry

@@ -1,12 +1,12 @@
-#include "shell/RegistryFile.h"
+#include "registry/RegistryFile.h"
 
-#include "shell/TextFile.h"
+#include "files/TextFile.h"
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-namespace tervale::shell {
+namespace tervale::registry {
 
 namespace {
 
@@ -248,12 +248,12 @@ std::string RegistryKeyName(std::string_view path)
         return {};
     }
     const std::size_t last = path.find_last_not_of('\\');
-    return LowerCase(path.substr(first, last - first + 1));
+    return files::LowerCase(path.substr(first, last - first + 1));
 }
 
 std::string RegistryValueName(std::string_view name)
 {
-    return LowerCase(name);
+    return files::LowerCase(name);
 }
 
 RegistryKeys ParseRegistryFile(std::string_view text)
@@ -283,4 +283,4 @@ RegistryKeys ParseRegistryFile(std::string_view text)
     return keys;
 }
 
-} // namespace tervale::shell
+} // namespace tervale::registry

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tervale::shell {
+namespace tervale::pack {
 
 // The packed resource file ("data.kiv"): a directory at the start of the file,
 // then the stored files' bytes one after another, unchanged.
@@ -22,7 +22,6 @@ namespace tervale::shell {
 // position of the first data byte counted from 1, and the data size. A size of
 // 0 marks the entry as free. An upper bound of 0 means the file has no
 // directory yet.
-namespace pack {
 
 inline constexpr std::size_t HeaderSize = 4;
 inline constexpr std::size_t EntrySize = 281;
@@ -37,8 +36,6 @@ inline constexpr std::size_t DataSizeOffset = DataOffsetOffset + 4;
 inline constexpr std::int32_t DefaultUpperBound = 24;
 // A full pack is rebuilt with this many more entries.
 inline constexpr std::int32_t GrowBy = 5;
-
-} // namespace pack
 
 // One directory entry as stored: the texts keep their stored bytes.
 struct PackEntry {
@@ -84,4 +81,4 @@ std::vector<std::uint8_t> EncodeDirectory(std::int32_t upperBound, const std::ve
 // nothing when every used entry's data lies inside the file, after the directory.
 std::optional<std::string> FindDirectoryDamage(const std::vector<PackEntry>& entries, std::uint64_t fileSize);
 
-} // namespace tervale::shell
+} // namespace tervale::pack

@@ -1,6 +1,6 @@
-#include "shell/Registry.h"
+#include "registry/Registry.h"
 
-namespace tervale::shell {
+namespace tervale::registry {
 
 bool KeyExists(const RegistryView& registry, RegistryRoot root, const std::string& subkey)
 {
@@ -21,4 +21,4 @@ std::string GetValue(const RegistryView& registry, RegistryRoot root, const std:
     }
 }
 
-} // namespace tervale::shell
+} // namespace tervale::registry

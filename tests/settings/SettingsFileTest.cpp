@@ -5,11 +5,11 @@
 
 #include "TempFolder.h"
 #include "TextFiles.h"
-#include "shell/SettingsFile.h"
-#include "shell/SettingsReader.h"
-#include "shell/TextFile.h"
+#include "files/TextFile.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsReader.h"
 
-namespace tervale::shell {
+namespace tervale::settings {
 namespace {
 
 namespace fs = std::filesystem;
@@ -174,9 +174,7 @@ TEST_F(SettingsFileTest, FailedWritesAreReportedAndChangeNothing)
         std::string key;
         std::string value;
         std::string reason;
-    } refused[] = {{"path", "two\r\nlines", "line break"},
-                   {"unitid1=a", "x", "\"=\""},
-                   {"[section", "x]", "\"[\""}};
+    } refused[] = {{"path", "two\r\nlines", "line break"}, {"unitid1=a", "x", "\"=\""}, {"[section", "x]", "\"[\""}};
     for (const auto& c : refused) {
         const SettingsResult result = WriteSetting(Cfg(), "options", c.key, c.value);
         EXPECT_FALSE(result.ok) << c.key;
@@ -188,7 +186,7 @@ TEST_F(SettingsFileTest, FailedWritesAreReportedAndChangeNothing)
 TEST_F(SettingsFileTest, FileNamesAreMatchedWithoutCase)
 {
     WriteText(temp / "Tervale.CFG", "[SECTION=OPTIONS]\r\nPATH=old\r\n[EOS]\r\n");
-    EXPECT_TRUE(FileExists(Cfg()));
+    EXPECT_TRUE(files::FileExists(Cfg()));
     EXPECT_EQ(ReadSetting(Cfg(), "options", "path", "-"), "old");
     ASSERT_TRUE(WriteSetting(Cfg(), "options", "path", "new").ok);
     EXPECT_EQ(ReadText(temp / "Tervale.CFG"), "[SECTION=OPTIONS]\r\nPATH=new\r\n[EOS]\r\n");
@@ -200,10 +198,10 @@ TEST(TextFileTest, FileExistsOnlyForReadableFiles)
     test::TempFolder temp;
     WriteText(temp / "f", "");
     fs::create_directory(temp / "folder");
-    EXPECT_TRUE(FileExists(temp / "f"));
-    EXPECT_FALSE(FileExists(temp / "g"));
-    EXPECT_FALSE(FileExists(temp / "folder"));
-    EXPECT_FALSE(FileExists(temp / "f" / "g"));
+    EXPECT_TRUE(files::FileExists(temp / "f"));
+    EXPECT_FALSE(files::FileExists(temp / "g"));
+    EXPECT_FALSE(files::FileExists(temp / "folder"));
+    EXPECT_FALSE(files::FileExists(temp / "f" / "g"));
 }
 
 TEST(TextFileTest, StripNulAndCrLf)
@@ -213,10 +211,10 @@ TEST(TextFileTest, StripNulAndCrLf)
         {"AB\0C  "s, "ABC"}, {"\0 \0 "s, ""}, {"", ""}, {"A\t "s, "A\t"}, {" A"s, " A"}, {"A \0"s, "A"},
     };
     for (const auto& [text, stripped] : cases) {
-        EXPECT_EQ(StripNul(text), stripped);
+        EXPECT_EQ(files::StripNul(text), stripped);
     }
-    EXPECT_EQ(CrLf(), "\r\n");
+    EXPECT_EQ(files::CrLf(), "\r\n");
 }
 
 } // namespace
-} // namespace tervale::shell
+} // namespace tervale::settings

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/ResourcePack.h"
+#include "pack/ResourcePack.h"
 
-namespace tervale::shell {
+namespace tervale::pack {
 
 enum class PackOutcome {
     Done,
@@ -94,4 +94,4 @@ private:
     int m_fd = -1;
 };
 
-} // namespace tervale::shell
+} // namespace tervale::pack

@@ -1,17 +1,17 @@
-#include "shell/SettingsReader.h"
+#include "settings/SettingsReader.h"
 
 #include <algorithm>
 
-#include "shell/FileSystem.h"
-#include "shell/SettingsFile.h"
-#include "shell/TextFile.h"
+#include "files/FileSystem.h"
+#include "files/TextFile.h"
+#include "settings/SettingsFile.h"
 
-namespace tervale::shell {
+namespace tervale::settings {
 
 SettingsReader::SettingsReader(std::string text) : m_text(std::move(text))
 {
     std::string current;
-    for (const std::string_view line : SplitLines(m_text)) {
+    for (const std::string_view line : files::SplitLines(m_text)) {
         if (const auto name = SectionHeaderName(line)) {
             current = *name;
         }
@@ -41,11 +41,11 @@ std::string SettingsReader::Find(const std::string& section, const std::string& 
 std::string ReadSetting(const std::filesystem::path& file, const std::string& section, const std::string& key,
                         const std::string& defaultValue)
 {
-    TextFileRead read = ReadTextFile(ResolvePathNoCase(file));
+    files::TextFileRead read = files::ReadTextFile(files::ResolvePathNoCase(file));
     if (!read.ok) {
         return defaultValue;
     }
-    return SettingsReader(std::move(read.text)).Find(UpperCase(section), UpperCase(key), defaultValue);
+    return SettingsReader(std::move(read.text)).Find(files::UpperCase(section), files::UpperCase(key), defaultValue);
 }
 
-} // namespace tervale::shell
+} // namespace tervale::settings

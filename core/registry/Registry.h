@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace tervale::shell {
+namespace tervale::registry {
 
 enum class RegistryRoot { LocalMachine };
 
@@ -42,4 +42,4 @@ bool KeyExists(const RegistryView& registry, RegistryRoot root, const std::strin
 std::string GetValue(const RegistryView& registry, RegistryRoot root, const std::string& subkey,
                      const std::string& valueName);
 
-} // namespace tervale::shell
+} // namespace tervale::registry

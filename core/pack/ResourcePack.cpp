@@ -1,11 +1,11 @@
-#include "shell/ResourcePack.h"
+#include "pack/ResourcePack.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "shell/TextFile.h"
+#include "files/TextFile.h"
 
-namespace tervale::shell {
+namespace tervale::pack {
 
 namespace {
 
@@ -32,7 +32,7 @@ void PutField(std::span<std::uint8_t> field, const std::string& text)
 
 std::string PackEntry::Name() const
 {
-    return StripNul(FileName);
+    return files::StripNul(FileName);
 }
 
 std::string PadPackName(std::string_view name)
@@ -130,4 +130,4 @@ std::optional<std::string> FindDirectoryDamage(const std::vector<PackEntry>& ent
     return std::nullopt;
 }
 
-} // namespace tervale::shell
+} // namespace tervale::pack

@@ -1,6 +1,6 @@
-#include "shell/FileSystem.h"
+#include "files/FileSystem.h"
 
-#include "shell/TextFile.h"
+#include "files/TextFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace tervale::shell {
+namespace tervale::files {
 namespace fs = std::filesystem;
 
 namespace {
@@ -101,4 +101,4 @@ FileBytes ReadFilePrefix(const fs::path& path, std::size_t maxBytes, OpenMode mo
     return result;
 }
 
-} // namespace tervale::shell
+} // namespace tervale::files

@@ -1,4 +1,4 @@
-#include "shell/TextFile.h"
+#include "files/TextFile.h"
 
 #include <cerrno>
 
@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "shell/FileSystem.h"
+#include "files/FileSystem.h"
 
-namespace tervale::shell {
+namespace tervale::files {
 namespace fs = std::filesystem;
 
 namespace {
@@ -129,4 +129,4 @@ std::string StripNul(std::string_view text)
     return result;
 }
 
-} // namespace tervale::shell
+} // namespace tervale::files

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tervale::shell {
+namespace tervale::files {
 
 // Level and program files are named without regard to case, as on the game's
 // own platform. Each component of the path is matched to an existing file or
@@ -31,4 +31,4 @@ struct FileBytes {
 // Reads up to maxBytes from the start of a file.
 FileBytes ReadFilePrefix(const std::filesystem::path& path, std::size_t maxBytes, OpenMode mode);
 
-} // namespace tervale::shell
+} // namespace tervale::files

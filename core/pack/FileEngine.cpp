@@ -1,4 +1,4 @@
-#include "shell/FileEngine.h"
+#include "pack/FileEngine.h"
 
 #include <algorithm>
 #include <array>
@@ -9,11 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "shell/FileSystem.h"
-#include "shell/SafeWrite.h"
-#include "shell/TextFile.h"
+#include "files/FileSystem.h"
+#include "files/SafeWrite.h"
+#include "files/TextFile.h"
 
-namespace tervale::shell {
+namespace tervale::pack {
 namespace fs = std::filesystem;
 
 namespace {
@@ -35,7 +35,7 @@ std::string ReadExactly(int fd, std::uint8_t* data, std::uint64_t size, std::uin
             continue;
         }
         if (got < 0) {
-            return LastErrorText();
+            return files::LastErrorText();
         }
         if (got == 0) {
             return "the file ended early";
@@ -47,7 +47,7 @@ std::string ReadExactly(int fd, std::uint8_t* data, std::uint64_t size, std::uin
     return {};
 }
 
-FileBytes ReadWholeFile(const fs::path& path)
+files::FileBytes ReadWholeFile(const fs::path& path)
 {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
@@ -64,12 +64,12 @@ FileBytes ReadWholeFile(const fs::path& path)
     if (size > LargestPack) {
         return {false, {}, "too large for a pack"};
     }
-    return ReadFilePrefix(path, static_cast<std::size_t>(size), OpenMode::ReadOnly);
+    return files::ReadFilePrefix(path, static_cast<std::size_t>(size), files::OpenMode::ReadOnly);
 }
 
 std::string WriteWhole(const fs::path& path, std::span<const std::uint8_t> bytes)
 {
-    AtomicFile file(path);
+    files::AtomicFile file(path);
     std::string reason = file.Prepare(bytes);
     return reason.empty() ? file.Commit() : reason;
 }
@@ -119,13 +119,13 @@ PackResult FileEngine::OpenPack(const fs::path& packPath)
     m_entries.clear();
     m_upperBound = 0;
     m_size = 0;
-    m_path = ResolvePathNoCase(packPath);
+    m_path = files::ResolvePathNoCase(packPath);
     m_fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // never waits on a pipe
     if (m_fd < 0) {
         if (errno == ENOENT) {
             return WriteNewDirectory(m_path);
         }
-        return Failure("cannot open " + m_path.string() + ": " + LastErrorText());
+        return Failure("cannot open " + m_path.string() + ": " + files::LastErrorText());
     }
     struct stat info {};
     if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -169,7 +169,7 @@ PackResult FileEngine::WriteNewDirectory(const fs::path& packPath)
     }
     m_fd = ::open(packPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0) {
-        return Failure("cannot open " + packPath.string() + ": " + LastErrorText());
+        return Failure("cannot open " + packPath.string() + ": " + files::LastErrorText());
     }
     m_entries = std::move(entries);
     m_upperBound = upperBound;
@@ -221,9 +221,9 @@ PackResult FileEngine::ExtractFile(const fs::path& packPath, const std::string& 
     if (PackResult opened = OpenPack(packPath); !opened.Ok()) {
         return opened;
     }
-    const std::string wanted = LowerCase(name);
+    const std::string wanted = files::LowerCase(name);
     const auto found = std::find_if(m_entries.begin(), m_entries.end(), [&wanted](const PackEntry& entry) {
-        return !entry.IsFree() && LowerCase(entry.Name()) == wanted;
+        return !entry.IsFree() && files::LowerCase(entry.Name()) == wanted;
     });
     if (found == m_entries.end()) {
         ClosePack();
@@ -236,7 +236,7 @@ PackResult FileEngine::ExtractFile(const fs::path& packPath, const std::string& 
     if (!read.Ok()) {
         return read;
     }
-    const fs::path dest = ResolvePathNoCase(destPath);
+    const fs::path dest = files::ResolvePathNoCase(destPath);
     if (std::string reason = WriteWhole(dest, bytes); !reason.empty()) {
         return Failure("cannot write " + dest.string() + ": " + reason);
     }
@@ -245,12 +245,12 @@ PackResult FileEngine::ExtractFile(const fs::path& packPath, const std::string& 
 
 PackResult FileEngine::AddFile(const fs::path& packPath, const fs::path& sourcePath, const std::string& name)
 {
-    if (name.empty() || name.size() > pack::NameSize || StripNul(name) != name) {
+    if (name.empty() || name.size() > pack::NameSize || files::StripNul(name) != name) {
         return Failure("\"" + name +
                        "\" cannot be a stored name: it must have 1 to 255 characters, no NUL and no trailing blank");
     }
-    const fs::path source = ResolvePathNoCase(sourcePath);
-    const FileBytes data = ReadWholeFile(source);
+    const fs::path source = files::ResolvePathNoCase(sourcePath);
+    const files::FileBytes data = ReadWholeFile(source);
     if (!data.ok) {
         return Failure("cannot read " + source.string() + ": " + data.error);
     }
@@ -304,7 +304,7 @@ PackResult FileEngine::ReorganisePack(const fs::path& packPath)
     };
     std::vector<Item> items;
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        items.push_back({LowerCase(m_entries[i].Name()), i});
+        items.push_back({files::LowerCase(m_entries[i].Name()), i});
     }
     for (std::size_t i = 0; i < items.size(); ++i) {
         for (std::size_t j = 0; j < items.size(); ++j) {
@@ -389,4 +389,4 @@ PackResult FileEngine::CommitPack(const fs::path& packPath, std::int32_t upperBo
     return {};
 }
 
-} // namespace tervale::shell
+} // namespace tervale::pack
