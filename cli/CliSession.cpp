@@ -1,17 +1,34 @@
 #include "CliSession.h"
 
 #include <filesystem>
+#include <iostream>
 
 #include "CliHost.h"
 #include "Commands.h"
 #include "level/LevelFiles.h"
+#include "level/SaveJournal.h"
 
 namespace tervale::cli {
+namespace {
+
+// What a load or save did besides its work (a killed save settled, a .DAT of
+// the wrong length) goes to standard error, whatever the command prints.
+void ReportNotices(const std::vector<std::string>& notices)
+{
+    for (const std::string& notice : notices) {
+        std::cerr << "tervale-cli: " << notice << '\n';
+    }
+}
+
+} // namespace
 
 bool LevelExists(const std::string& path)
 {
+    // A pair whose first save was killed has only its journal so far; the
+    // load settles it.
     std::error_code error;
-    return std::filesystem::exists(level::FindLevelFiles(path).Dat, error);
+    const std::filesystem::path dat = level::FindLevelFiles(path).Dat;
+    return std::filesystem::exists(dat, error) || std::filesystem::exists(level::JournalPath(dat), error);
 }
 
 void LoadLevelOrFail(Session& session, const std::string& path, bool draw, bool verbose)
@@ -25,6 +42,7 @@ void LoadLevelOrFail(Session& session, const std::string& path, bool draw, bool 
     if (!result.ok) {
         Fail(result.error);
     }
+    ReportNotices(result.notices);
 }
 
 void SaveLevelOrFail(Session& session, const std::string& path)
@@ -34,6 +52,7 @@ void SaveLevelOrFail(Session& session, const std::string& path)
     if (!result.ok) {
         Fail(result.error);
     }
+    ReportNotices(result.notices);
 }
 
 } // namespace tervale::cli

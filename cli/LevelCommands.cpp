@@ -60,8 +60,10 @@ void RunRender(const Options& options)
 
 void RunResave(const Options& options)
 {
+    // Drawn as the editor draws after opening, so heights are clamped into
+    // 0..1024 exactly as an open and save in the editor would write them.
     Session session;
-    LoadLevelOrFail(session, options.level, false, false);
+    LoadLevelOrFail(session, options.level, true, false);
     SaveLevelOrFail(session, options.level);
 }
 

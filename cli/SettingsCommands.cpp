@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Commands.h"
+#include "files/FileSystem.h"
 #include "files/TextFile.h"
 #include "level/CatalogueFile.h"
 #include "settings/SettingsFile.h"
@@ -27,6 +28,19 @@ struct Options {
     bool force = false;
 };
 
+// Fails the command when the file is missing or cannot be read as a file,
+// saying which.
+void RequireReadableFile(const std::string& file)
+{
+    const files::TextFileRead read = files::ReadTextFile(files::ResolvePathNoCase(file));
+    if (read.missing) {
+        Fail("no file " + file);
+    }
+    if (!read.ok) {
+        Fail("cannot read " + file + ": " + read.error);
+    }
+}
+
 // Without a default, a value that is not there is an error rather than an
 // empty line, so scripts can tell the two apart.
 void RunGet(const Options& options)
@@ -35,9 +49,7 @@ void RunGet(const Options& options)
         std::cout << settings::ReadSetting(options.file, options.section, options.key, *options.defaultValue) << '\n';
         return;
     }
-    if (!files::FileExists(options.file)) {
-        Fail("no file " + options.file);
-    }
+    RequireReadableFile(options.file);
     const std::string value = settings::ReadSetting(options.file, options.section, options.key, "");
     if (value.empty()) {
         Fail(options.file + " has no value for " + files::UpperCase(options.key) + " in section " +
@@ -75,9 +87,7 @@ void RunCatalogueWrite(const Options& options)
 // The catalogue as the editor shows it: read, then sorted.
 void RunCatalogueList(const Options& options)
 {
-    if (!files::FileExists(options.file)) {
-        Fail("no file " + options.file);
-    }
+    RequireReadableFile(options.file);
     level::ObjectCatalogue catalogue;
     level::SilentCatalogueProgress progress;
     const settings::SettingsResult result = level::ReadCatalogue(catalogue, options.file, progress);

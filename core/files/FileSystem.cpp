@@ -1,5 +1,6 @@
 #include "files/FileSystem.h"
 
+#include "files/FileKind.h"
 #include "files/TextFile.h"
 
 #include <algorithm>
@@ -73,21 +74,23 @@ FileBytes ReadFilePrefix(const fs::path& path, std::size_t maxBytes, OpenMode mo
 {
     FileBytes result;
     const int flags = mode == OpenMode::ReadOnly ? O_RDONLY : O_RDWR | O_CREAT;
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        result.error = LastErrorText();
+    OpenedFile file = OpenRegularFile(path, flags);
+    if (!file.fd.IsOpen()) {
+        result.error = file.error;
         return result;
     }
-    result.bytes.resize(maxBytes);
+    result.fileSize = file.size;
+    // Never more than asked for, whatever the file's length.
+    result.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes, file.size)));
     std::size_t total = 0;
-    while (total < maxBytes) {
-        const ssize_t got = ::read(fd, result.bytes.data() + total, maxBytes - total);
+    while (total < result.bytes.size()) {
+        const ssize_t got = ::read(file.fd.Get(), result.bytes.data() + total, result.bytes.size() - total);
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got < 0) {
             result.error = LastErrorText();
-            ::close(fd);
+            result.bytes.clear();
             return result;
         }
         if (got == 0) {
@@ -95,7 +98,6 @@ FileBytes ReadFilePrefix(const fs::path& path, std::size_t maxBytes, OpenMode mo
         }
         total += static_cast<std::size_t>(got);
     }
-    ::close(fd);
     result.bytes.resize(total);
     result.ok = true;
     return result;

@@ -26,9 +26,11 @@ struct FileBytes {
     bool ok = false;
     std::vector<std::uint8_t> bytes; // at most the bytes asked for; fewer when the file is shorter
     std::string error;               // the reason when not ok
+    std::uint64_t fileSize = 0;      // the whole file's length
 };
 
-// Reads up to maxBytes from the start of a file.
+// Reads up to maxBytes from the start of an ordinary file, never more, without
+// blocking; a FIFO, device, socket or folder is refused with the reason.
 FileBytes ReadFilePrefix(const std::filesystem::path& path, std::size_t maxBytes, OpenMode mode);
 
 } // namespace tervale::files

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/FileKind.h"
 #include "files/FileSystem.h"
 
 namespace tervale::files {
@@ -49,17 +50,27 @@ void SyncFolder(const fs::path& folder)
     }
 }
 
+// Follows a chain of symbolic links to the path it ends at, also when that
+// path names nothing yet (the file is then created there, and the link stays).
+fs::path FinalTarget(fs::path path)
+{
+    constexpr int MaxLinks = 40; // as the kernel allows
+    std::error_code error;
+    for (int i = 0; i < MaxLinks && fs::is_symlink(fs::symlink_status(path, error)); ++i) {
+        const fs::path next = fs::read_symlink(path, error);
+        if (error) {
+            break;
+        }
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return path;
+}
+
 } // namespace
 
-AtomicFile::AtomicFile(fs::path target) : m_target(std::move(target))
+AtomicFile::AtomicFile(fs::path target) : m_given(target), m_target(std::move(target))
 {
-    std::error_code error;
-    if (fs::is_symlink(fs::symlink_status(m_target, error))) {
-        const fs::path resolved = fs::weakly_canonical(m_target, error);
-        if (!error) {
-            m_target = resolved;
-        }
-    }
+    m_target = FinalTarget(m_target);
 }
 
 AtomicFile::~AtomicFile()
@@ -70,6 +81,10 @@ AtomicFile::~AtomicFile()
 std::string AtomicFile::Prepare(std::span<const std::uint8_t> bytes)
 {
     Discard();
+    if (std::string refusal = WriteRefusal(m_given); !refusal.empty()) {
+        return refusal;
+    }
+    RemoveStrayTemporaries(m_target);
     std::string pattern = (m_target.parent_path() / (TemporaryPrefix(m_target) + "XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
@@ -146,15 +161,17 @@ std::string InPlaceWrite::Apply(const fs::path& path, std::uint64_t offset, std:
 {
     m_path = path;
     m_offset = offset;
+    if (std::string refusal = WriteRefusal(path); !refusal.empty()) {
+        return refusal;
+    }
     std::error_code error;
     m_created = !fs::exists(path, error);
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return LastErrorText();
+    OpenedFile file = OpenRegularFile(path, O_RDWR | O_CREAT);
+    if (!file.fd.IsOpen()) {
+        return file.error;
     }
-    struct stat oldStat {};
-    ::fstat(fd, &oldStat);
-    m_oldSize = static_cast<std::uint64_t>(oldStat.st_size);
+    const int fd = file.fd.Release();
+    m_oldSize = file.size;
     m_oldBytes.assign(bytes.size(), 0);
     const ssize_t got = ::pread(fd, m_oldBytes.data(), m_oldBytes.size(), static_cast<off_t>(offset));
     m_oldBytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);

@@ -10,8 +10,14 @@ namespace tervale::files {
 
 // Replaces a whole file so that a crash or a failure never leaves a mix of old
 // and new: Prepare writes the bytes to a temporary file beside the target and
-// flushes it to disk; Commit renames it over the target. An existing target
-// keeps its permissions, and a symbolic link is written through to its target.
+// flushes it to disk; Commit renames it over the target. Every file the editor
+// and the command-line tool replace goes through here, so one rule holds:
+// - a symbolic link is followed to its final target, which is replaced (the
+//   temporary lies beside the target), and the link stays a link;
+// - anything but an ordinary file (a device, FIFO, socket or folder) and a
+//   file the running user may not write are refused, and nothing is written;
+// - the replacement keeps the old file's permission bits;
+// - temporaries an interrupted save left beside the target are removed.
 // A temporary that was not committed is removed when the object goes.
 class AtomicFile {
 public:
@@ -33,13 +39,18 @@ public:
     // Removes the temporaries an interrupted save left beside the target.
     static void RemoveStrayTemporaries(const std::filesystem::path& target);
 
+    // The temporary a Prepare wrote, until it is committed or discarded.
+    const std::filesystem::path& Temporary() const { return m_temporary; }
+
 private:
+    std::filesystem::path m_given;
     std::filesystem::path m_target;
     std::filesystem::path m_temporary;
 };
 
 // Writes bytes at an offset of a file in place (the file is created when
-// missing and never truncated) and flushes them to disk. Remembers what it
+// missing and never truncated) and flushes them to disk. The file must be an
+// ordinary file the running user may write, as for AtomicFile. Remembers what it
 // overwrote, so Undo can put the file back as it was.
 class InPlaceWrite {
 public:

@@ -6,59 +6,50 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/FileKind.h"
 #include "files/FileSystem.h"
 
 namespace tervale::files {
 namespace fs = std::filesystem;
 
-namespace {
-
-// Opens a file for reading and refuses a folder; -1 with errno set on failure.
-int OpenForReading(const fs::path& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return -1;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        const int reason = S_ISDIR(info.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        errno = reason;
-        return -1;
-    }
-    return fd;
-}
-
-} // namespace
-
 TextFileRead ReadTextFile(const fs::path& path)
 {
     TextFileRead result;
-    const int fd = OpenForReading(path);
-    if (fd < 0) {
-        result.missing = errno == ENOENT;
-        result.error = LastErrorText();
+    OpenedFile file = OpenRegularFile(path, O_RDONLY);
+    if (!file.fd.IsOpen()) {
+        result.missing = file.missing;
+        result.error = file.error;
         return result;
     }
+    if (file.size > MaxTextFileSize) {
+        result.error = path.filename().string() + " is too large (" + std::to_string(file.size) + " bytes; at most " +
+                       std::to_string(MaxTextFileSize) + " are read)";
+        return result;
+    }
+    result.text.reserve(static_cast<std::size_t>(file.size));
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        const ssize_t got = ::read(file.fd.Get(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got < 0) {
             result.error = LastErrorText();
             result.text.clear();
-            ::close(fd);
             return result;
         }
         if (got == 0) {
             break;
         }
         result.text.append(buffer, static_cast<std::size_t>(got));
+        // A file that grows while it is read is held to the same bound.
+        if (result.text.size() > MaxTextFileSize) {
+            result.error =
+                path.filename().string() + " is too large (more than " + std::to_string(MaxTextFileSize) + " bytes)";
+            result.text.clear();
+            return result;
+        }
     }
-    ::close(fd);
     result.ok = true;
     return result;
 }
@@ -102,12 +93,8 @@ std::string LowerCase(std::string_view text)
 
 bool FileExists(const fs::path& path)
 {
-    const int fd = OpenForReading(ResolvePathNoCase(path));
-    if (fd < 0) {
-        return false;
-    }
-    ::close(fd);
-    return true;
+    // Only an ordinary file counts, and looking never blocks on a FIFO.
+    return OpenRegularFile(ResolvePathNoCase(path), O_RDONLY).fd.IsOpen();
 }
 
 std::string CrLf()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -18,7 +19,11 @@ struct TextFileRead {
     std::string error; // the reason when not ok
 };
 
-// The whole content of a file. A folder is not a file.
+// The largest settings, catalogue, registry or version file that is read.
+inline constexpr std::uint64_t MaxTextFileSize = 64ull * 1024 * 1024;
+
+// The whole content of an ordinary file, read without blocking: a FIFO,
+// device, socket or folder is refused, and so is a file over MaxTextFileSize.
 TextFileRead ReadTextFile(const std::filesystem::path& path);
 
 // The lines of a text: each ends at a line feed, and one carriage return before
@@ -30,7 +35,7 @@ std::vector<std::string_view> SplitLines(std::string_view text);
 std::string UpperCase(std::string_view text);
 std::string LowerCase(std::string_view text);
 
-// True when the file can be opened for reading; a folder is not a file. The
+// True when the file can be opened for reading; only an ordinary file counts. The
 // name is matched without regard to case.
 bool FileExists(const std::filesystem::path& path);
 

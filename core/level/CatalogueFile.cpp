@@ -61,6 +61,14 @@ settings::SettingsResult ReadCatalogue(ObjectCatalogue& catalogue, const fs::pat
     progress.SetText("Reading objects.ini...");
     const fs::path file = files::ResolvePathNoCase(path);
     files::TextFileRead read = files::ReadTextFile(file);
+    if (!read.ok && !read.missing) {
+        // A file that cannot be read (a FIFO, a device, one too large) is
+        // reported like a damaged one: the built-in catalogue serves the run.
+        catalogue.Clear();
+        catalogue.BuildDefaultCatalogue();
+        return {false, file.string() + " cannot be read: " + read.error +
+                           ". The built-in catalogue is used instead; the file was left as it is"};
+    }
     const settings::SettingsReader reader(read.ok ? std::move(read.text) : std::string());
 
     const std::string boundText = reader.Find(MainSection, UpperBoundKey, "0");

@@ -4,10 +4,12 @@
 #include <cctype>
 #include <vector>
 
+#include "files/FileKind.h"
 #include "files/FileSystem.h"
 #include "files/SafeWrite.h"
 #include "level/DatFormat.h"
 #include "level/HdrFormat.h"
+#include "level/SaveJournal.h"
 #include "shell/NumberText.h"
 
 namespace tervale::level {
@@ -67,6 +69,28 @@ FileResult SaveFailure(const std::string& error, shell::Host& host)
     return result;
 }
 
+// A .DAT of another length still loads, but the user is told what became of
+// the bytes that are missing or left over.
+std::string DatLengthNotice(const fs::path& dat, std::uint64_t size)
+{
+    if (size == dat::FileSize) {
+        return {};
+    }
+    const std::string length = std::to_string(size) + (size == 1 ? " byte" : " bytes");
+    const std::string what =
+        size < dat::FileSize ? "the rest reads as 0" : "the bytes past them are not read, and the next save drops them";
+    return dat.filename().string() + " is " + length + "; a level holds " + std::to_string(dat::FileSize) + ": " + what;
+}
+
+// Settles what a killed save left beside the pair before the pair is used.
+void SettleInterruptedSave(const LevelFilePaths& paths, std::vector<std::string>& notices,
+                           LockState lockState = LockState::Free)
+{
+    if (std::string outcome = RecoverInterruptedSave(paths.Dat, paths.Hdr, lockState); !outcome.empty()) {
+        notices.push_back(std::move(outcome));
+    }
+}
+
 } // namespace
 
 LevelFilePaths FindLevelFiles(const std::string& levelPath)
@@ -91,10 +115,18 @@ FileResult LoadLevel(const std::string& path, Level& level, mapview::ColourCache
     const LevelFilePaths files = FindLevelFiles(path);
     const files::OpenMode openMode =
         mode == LoadMode::Editor ? files::OpenMode::ReadWriteCreate : files::OpenMode::ReadOnly;
+    std::vector<std::string> notices;
+    SettleInterruptedSave(files, notices);
+    if (!fs::exists(JournalPath(files.Dat))) {
+        files::AtomicFile::RemoveStrayTemporaries(files::AtomicFile(files.Dat).Target());
+    }
 
     const files::FileBytes dat = files::ReadFilePrefix(files.Dat, dat::FileSize, openMode);
     if (!dat.ok) {
         return LoadFailure(files.Dat, dat.error, host);
+    }
+    if (std::string notice = DatLengthNotice(files.Dat, dat.fileSize); !notice.empty()) {
+        notices.push_back(std::move(notice));
     }
     dat::ReadHeights(dat.bytes, level.Map);
     ReportHeightProgress(path, host);
@@ -111,7 +143,10 @@ FileResult LoadLevel(const std::string& path, Level& level, mapview::ColourCache
     host.DoEvents();
     host.RedrawMap();
     host.SetStatusText(path + " loaded!");
-    return FileResult{true, {}};
+    for (const std::string& notice : notices) {
+        host.SetStatusText(notice);
+    }
+    return FileResult{true, {}, std::move(notices)};
 }
 
 FileResult SaveLevel(const std::string& path, Level& level, shell::Host& host)
@@ -125,7 +160,15 @@ FileResult SaveLevel(const std::string& path, Level& level, shell::Host& host)
     }
 
     const LevelFilePaths files = FindLevelFiles(path);
-    files::AtomicFile::RemoveStrayTemporaries(files.Dat);
+    const PairLock lock(files.Dat, PairLock::Wait::Yes);
+    std::vector<std::string> notices;
+    SettleInterruptedSave(files, notices, LockState::HeldByCaller);
+    // Both files are checked before either is touched.
+    for (const fs::path& file : {files.Dat, files.Hdr}) {
+        if (std::string refusal = files::WriteRefusal(file); !refusal.empty()) {
+            return SaveFailure("cannot write " + file.string() + " (" + refusal + ")", host);
+        }
+    }
     std::vector<std::uint8_t> buffer(dat::FileSize, 0);
     std::error_code error;
     if (fs::exists(files.Dat, error)) {
@@ -139,22 +182,49 @@ FileResult SaveLevel(const std::string& path, Level& level, shell::Host& host)
     dat::WriteHeights(level.Map, file);
     dat::WriteObjects(level.Objects, file);
 
-    // The new .DAT waits beside the old one until the .HDR is written, so a
-    // failure at any step can leave both files as they were.
+    // The new .DAT waits beside the old one, flushed, while a journal records
+    // what the .HDR's bytes were and will be; then the .HDR is written and the
+    // .DAT renamed in. A failure undoes the steps taken; a kill leaves the
+    // journal, and the next load finishes or rolls back the save.
     files::AtomicFile newDat(files.Dat);
     if (std::string reason = newDat.Prepare(buffer); !reason.empty()) {
         return SaveFailure("cannot write " + files.Dat.string() + " (" + reason + ")", host);
     }
+    SaveJournal journal;
+    journal.newHdrBytes = header.bytes;
+    journal.datTemporary = newDat.Temporary();
+    journal.datSize = buffer.size();
+    journal.datHash = HashBytes(buffer);
+    if (fs::exists(files.Hdr, error)) {
+        const files::FileBytes oldHdr = files::ReadFilePrefix(files.Hdr, hdr::EndOffset, files::OpenMode::ReadOnly);
+        if (!oldHdr.ok) {
+            return SaveFailure("cannot read " + files.Hdr.string() + " (" + oldHdr.error + ")", host);
+        }
+        journal.hdrExisted = true;
+        journal.oldHdrSize = oldHdr.fileSize;
+        if (oldHdr.bytes.size() > hdr::PlayerCountOffset) {
+            journal.oldHdrBytes.assign(oldHdr.bytes.begin() + hdr::PlayerCountOffset, oldHdr.bytes.end());
+        }
+    }
+    if (std::string reason = WriteJournal(files.Dat, journal); !reason.empty()) {
+        return SaveFailure("cannot write the save journal beside " + files.Dat.string() + " (" + reason + ")", host);
+    }
     files::InPlaceWrite hdrWrite;
     if (std::string reason = hdrWrite.Apply(files.Hdr, hdr::PlayerCountOffset, header.bytes); !reason.empty()) {
+        RemoveJournal(files.Dat);
         return SaveFailure("cannot write " + files.Hdr.string() + " (" + reason + ")", host);
     }
     if (std::string reason = newDat.Commit(); !reason.empty()) {
         hdrWrite.Undo();
+        RemoveJournal(files.Dat);
         return SaveFailure("cannot replace " + files.Dat.string() + " (" + reason + ")", host);
     }
+    RemoveJournal(files.Dat);
+    for (const std::string& notice : notices) {
+        host.SetStatusText(notice);
+    }
     host.RedrawMap();
-    return FileResult{true, {}};
+    return FileResult{true, {}, std::move(notices)};
 }
 
 } // namespace tervale::level

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "level/Level.h"
 #include "mapview/ColourCache.h"
@@ -26,13 +27,16 @@ enum class LoadMode {
 
 struct FileResult {
     bool ok = false;
-    std::string error; // the file and the reason when not ok
+    std::string error;                // the file and the reason when not ok
+    std::vector<std::string> notices; // what the user should know of a load that worked
 };
 
 // Reads a level pair into the level, with progress in the status bar and the
 // path in the caption, then marks every map cell for repainting, lets pending
 // events run and redraws. A file that cannot be opened or read shows "Fout!"
-// and ends the load where it stands.
+// and ends the load where it stands. A save that a kill interrupted is first
+// finished or rolled back, and a .DAT of the wrong length is reported; both
+// come back as notices and are shown in the status bar.
 FileResult LoadLevel(const std::string& path, Level& level, mapview::ColourCache& cache, shell::Host& host,
                      LoadMode mode = LoadMode::Editor);
 

@@ -15,6 +15,27 @@ namespace {
 constexpr std::string_view HeaderStart = "[SECTION=";
 constexpr std::string_view HeaderEnd = "]";
 
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+// A line meant as a section header that fails the exact test, such as one
+// behind a byte-order mark or with blanks after its "]": the reader would not
+// take it as a header, so a rewrite could only drop or move its section.
+bool IsNearHeader(std::string_view line)
+{
+    if (SectionHeaderName(line)) {
+        return false;
+    }
+    if (line.starts_with(ByteOrderMark)) {
+        line.remove_prefix(ByteOrderMark.size());
+    }
+    const std::size_t first = line.find_first_not_of(" \t");
+    const std::size_t last = line.find_last_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return false;
+    }
+    return SectionHeaderName(line.substr(first, last - first + 1)).has_value();
+}
+
 bool HasLineBreak(std::string_view text)
 {
     return text.find_first_of("\r\n") != std::string_view::npos;
@@ -34,6 +55,9 @@ std::string FindUnparseableLine(const std::vector<std::string_view>& lines)
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string number = std::to_string(i + 1);
+        if (IsNearHeader(lines[i])) {
+            return "line " + number + " looks like a section header but is not exactly \"[SECTION=name]\"";
+        }
         if (SectionHeaderName(lines[i])) {
             if (lastEnd == lines.size() || i > lastEnd) {
                 return "the section header on line " + number + " is not followed by \"[EOS]\"";
@@ -59,16 +83,19 @@ std::string SettingsFile::Parse(std::string_view text)
 {
     m_sections.clear();
     m_sectionsByName.clear();
+    m_preamble.clear();
     const std::vector<std::string_view> lines = files::SplitLines(text);
     if (std::string reason = FindUnparseableLine(lines); !reason.empty()) {
         return reason;
     }
-    std::optional<std::size_t> current; // none before the first header: such lines are dropped
+    std::optional<std::size_t> current; // none before the first header
     for (const std::string_view line : lines) {
         if (const auto name = SectionHeaderName(line)) {
             AddSection(std::string(*name));
             current = m_sections.size() - 1;
-        } else if (line != EndOfSection && current) {
+        } else if (!current) {
+            m_preamble.emplace_back(line);
+        } else if (line != EndOfSection) {
             const std::size_t equals = line.find('=');
             m_sections[*current].Pairs.push_back(
                 {std::string(line.substr(0, equals)), std::string(line.substr(equals + 1))});
@@ -114,6 +141,9 @@ std::string SettingsFile::Set(const std::string& section, const std::string& key
 std::string SettingsFile::Text() const
 {
     std::string text;
+    for (const std::string& line : m_preamble) {
+        text.append(line).append("\r\n");
+    }
     for (const Section& section : m_sections) {
         text.append(HeaderStart).append(section.Name).append(HeaderEnd).append("\r\n");
         for (const Pair& pair : section.Pairs) {

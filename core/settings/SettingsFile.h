@@ -29,8 +29,9 @@ struct SettingsResult {
 };
 
 // A settings file taken apart into its table of sections, as a write sees it.
-// Lines before the first header are dropped; lines between an "[EOS]" and the
-// next header belong to the section before them.
+// Lines before the first header are kept as they are, ahead of the first
+// section; lines between an "[EOS]" and the next header belong to the section
+// before them.
 class SettingsFile {
 public:
     struct Pair {
@@ -44,7 +45,8 @@ public:
 
     // Replaces the table with the sections of a file's text. Returns the reason
     // when the text cannot be taken apart (a line that is no header, no "[EOS]"
-    // and has no "=", or a header after the last "[EOS]"), else an empty text.
+    // and has no "=", a header after the last "[EOS]", or a line meant as a
+    // header that is not exactly one), naming the line, else an empty text.
     std::string Parse(std::string_view text);
 
     // Sets key to value in every section named section (names and keys compared
@@ -63,6 +65,7 @@ public:
 private:
     Section& AddSection(const std::string& name);
 
+    std::vector<std::string> m_preamble; // the lines before the first header
     std::vector<Section> m_sections;
     std::unordered_map<std::string, std::vector<std::size_t>> m_sectionsByName;
 };

@@ -1,10 +1,12 @@
 // Saving survives being killed at any moment: a child process saves in a loop,
 // the test kills it at random moments, and after every kill each file must be
-// exactly its old or its new content, never a mix. The next save must then
-// clean up the temporary file the killed save left.
+// exactly its old or its new content, never a mix. For a level pair that holds
+// for the two files together once the next load has settled what the killed
+// save left; the load must also leave no temporary or journal behind.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -20,7 +22,6 @@
 
 #include "LevelBytes.h"
 #include "TempFolder.h"
-#include "files/SafeWrite.h"
 #include "level/LevelFiles.h"
 #include "settings/SettingsFile.h"
 
@@ -30,7 +31,8 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int KillCount = 300;
+constexpr int SettingsKillCount = 300;
+constexpr int LevelKillCount = 500;
 
 // Starts a child that repeats save until it is killed; returns once the child
 // has run save once to warm up (a child's first writes are slowed by copying
@@ -86,31 +88,37 @@ long MeanSaveMicroseconds(const std::function<bool()>& save)
                     static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()) / rounds);
 }
 
-int CountTemporaries(const fs::path& target)
+// Files in the target's folder that are neither the target nor one of keep.
+int CountLeftovers(const fs::path& target, const std::vector<fs::path>& keep = {})
 {
     int count = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(target.parent_path())) {
-        count += files::AtomicFile::IsTemporaryOf(target, entry.path().filename().string()) ? 1 : 0;
+        const bool kept = entry.path() == target || std::find(keep.begin(), keep.end(), entry.path()) != keep.end();
+        count += kept ? 0 : 1;
     }
     return count;
 }
 
 struct KillTally {
+    int kills = 0;
     int oldContent = 0;
     int newContent = 0;
     int leftTemporary = 0;
 };
 
-// Kills a saving child KillCount times. After each kill, check() says which of
-// the two contents the files hold (0 or 1, or -1 for anything else) and
-// recover() must save once more in this process and remove every temporary.
-KillTally KillWhileSaving(const std::function<bool()>& saveLoop, long meanSave, const fs::path& target,
-                          const std::function<int()>& check, const std::function<void()>& recover)
+// Kills a saving child kills times. After each kill, check() says which of the
+// two contents the files hold (0 or 1, or -1 for anything else) and recover()
+// must leave no file beside the target but those in keep. Leftovers are
+// counted before check(), which may itself settle what the kill left.
+KillTally KillWhileSaving(int kills, const std::function<bool()>& saveLoop, long meanSave, const fs::path& target,
+                          const std::vector<fs::path>& keep, const std::function<int()>& check,
+                          const std::function<void()>& recover)
 {
     KillTally tally;
+    tally.kills = kills;
     std::mt19937 random(20261212);
     std::uniform_int_distribution<long> delay(0, 3 * meanSave);
-    for (int kill = 0; kill < KillCount; ++kill) {
+    for (int kill = 0; kill < kills; ++kill) {
         const long wait = delay(random);
         SCOPED_TRACE("kill " + std::to_string(kill) + " after " + std::to_string(wait) + " us");
         const pid_t child = StartSaving(saveLoop);
@@ -126,16 +134,16 @@ KillTally KillWhileSaving(const std::function<bool()>& saveLoop, long meanSave, 
             ADD_FAILURE() << "the saving process ended by itself (a save failed)";
             break;
         }
+        tally.leftTemporary += CountLeftovers(target, keep) > 0 ? 1 : 0;
         const int content = check();
         if (content < 0) {
-            ADD_FAILURE() << "the file is neither the old nor the new content";
+            ADD_FAILURE() << "the files are neither the old nor the new content";
             break;
         }
         (content == 0 ? tally.oldContent : tally.newContent) += 1;
-        tally.leftTemporary += CountTemporaries(target) > 0 ? 1 : 0;
         recover();
-        if (CountTemporaries(target) != 0) {
-            ADD_FAILURE() << "the next save left a temporary file behind";
+        if (CountLeftovers(target, keep) != 0) {
+            ADD_FAILURE() << "a temporary file or journal was left behind";
             break;
         }
     }
@@ -145,7 +153,7 @@ KillTally KillWhileSaving(const std::function<bool()>& saveLoop, long meanSave, 
 // Kills that never land inside a save would prove nothing.
 void ExpectKillsLandedEverywhere(const KillTally& tally, const std::string& what)
 {
-    std::cout << "[ crash    ] " << what << ": " << KillCount << " kills, " << tally.oldContent << " old, "
+    std::cout << "[ crash    ] " << what << ": " << tally.kills << " kills, " << tally.oldContent << " old, "
               << tally.newContent << " new, " << tally.leftTemporary << " left a temporary file\n";
     EXPECT_GT(tally.oldContent, 0);
     EXPECT_GT(tally.newContent, 0);
@@ -185,26 +193,38 @@ TEST(CrashSafeSaveTest, KilledLevelSaveLeavesOldOrNewPair)
     // The child alternates, so whichever pair is on disk when it starts, the
     // next save changes it.
     const auto saveLoop = [&] { return saveNew() && saveOld(); };
-    // The .HDR's bytes are written in place before the new .DAT is renamed in,
-    // so a kill between the two leaves a new .HDR beside the old .DAT.
-    int mixedPairs = 0;
+    // The next load settles the journal of a killed save; after it the pair
+    // must be wholly old or wholly new, and nothing may be left beside it.
+    int settled = 0;
     const auto check = [&] {
-        const Bytes datNow = ReadBytes(dat);
-        const Bytes hdrNow = ReadBytes(hdr);
-        if (datNow.size() != level::dat::FileSize || (hdrNow != oldHdr && hdrNow != newHdr)) {
+        shell::SilentHost loadHost;
+        level::Level loaded;
+        mapview::ColourCache loadCache;
+        const level::FileResult load = level::LoadLevel(path, loaded, loadCache, loadHost, level::LoadMode::ReadOnly);
+        if (!load.ok) {
             return -1;
         }
-        const int content = datNow == oldDat ? 0 : datNow == newDat ? 1 : -1;
-        mixedPairs += content >= 0 && hdrNow != (content == 0 ? oldHdr : newHdr) ? 1 : 0;
-        return content;
+        settled += load.notices.empty() ? 0 : 1;
+        if (CountLeftovers(dat, {hdr}) != 0) {
+            ADD_FAILURE() << "the load left a temporary file or journal beside the pair";
+            return -1;
+        }
+        const Bytes datNow = ReadBytes(dat);
+        const Bytes hdrNow = ReadBytes(hdr);
+        if (datNow == oldDat && hdrNow == oldHdr) {
+            return 0;
+        }
+        return datNow == newDat && hdrNow == newHdr ? 1 : -1;
     };
     const auto recover = [&] {
         ASSERT_TRUE(saveOld());
         ASSERT_EQ(ReadBytes(dat), oldDat);
     };
-    const KillTally tally = KillWhileSaving(saveLoop, MeanSaveMicroseconds(saveLoop) / 2, dat, check, recover);
+    const KillTally tally =
+        KillWhileSaving(LevelKillCount, saveLoop, MeanSaveMicroseconds(saveLoop) / 2, dat, {hdr}, check, recover);
     ExpectKillsLandedEverywhere(tally, "level save");
-    std::cout << "[ crash    ] level save: " << mixedPairs << " kills left the new .HDR bytes beside the old .DAT\n";
+    std::cout << "[ crash    ] level save: " << settled << " loads finished or rolled back a killed save\n";
+    EXPECT_GT(settled, 0);
 }
 
 TEST(CrashSafeSaveTest, KilledSettingsRewriteLeavesOldOrNewFile)
@@ -233,7 +253,8 @@ TEST(CrashSafeSaveTest, KilledSettingsRewriteLeavesOldOrNewFile)
         ASSERT_TRUE(write(shortValue));
         ASSERT_EQ(ReadBytes(file), oldText);
     };
-    const KillTally tally = KillWhileSaving(saveLoop, MeanSaveMicroseconds(saveLoop) / 2, file, check, recover);
+    const KillTally tally =
+        KillWhileSaving(SettingsKillCount, saveLoop, MeanSaveMicroseconds(saveLoop) / 2, file, {}, check, recover);
     ExpectKillsLandedEverywhere(tally, "settings rewrite");
 }
 

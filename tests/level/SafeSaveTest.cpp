@@ -94,7 +94,8 @@ TEST_F(SafeSaveTest, ReadOnlyFolderLeavesThePairAndReportsTheReason)
     fs::permissions(Folder(),
                     fs::perms::all & ~(fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write));
     fs::permissions(Hdr(), fs::perms::others_read | fs::perms::others_write, fs::perm_options::add);
-    fs::permissions(Dat(), fs::perms::others_read, fs::perm_options::add);
+    // Both files may be written; only the folder stops the new .DAT.
+    fs::permissions(Dat(), fs::perms::others_read | fs::perms::others_write, fs::perm_options::add);
     const int outcome = RunUnprivileged([this] {
         const level::FileResult result = session.Save(Path());
         if (result.ok) {

@@ -115,8 +115,10 @@ TEST(SettingsFileTableTest, WriteRebuildsTheFileFromItsSections)
         const char* key;
         const char* after;
     } cases[] = {
-        {"lines before the first header are dropped", "X=1\r\n[SECTION=S]\r\nA=1\r\n[EOS]\r\n", "S", "B",
-         "[SECTION=S]\r\nA=1\r\nB=v\r\n[EOS]\r\n"},
+        {"lines before the first header are kept in place", "X=1\r\nY=2\r\n[SECTION=S]\r\nA=1\r\n[EOS]\r\n", "S", "B",
+         "X=1\r\nY=2\r\n[SECTION=S]\r\nA=1\r\nB=v\r\n[EOS]\r\n"},
+        {"lines before the first header stay ahead of a new section", "X=1\n", "S", "B",
+         "X=1\r\n[SECTION=S]\r\nB=v\r\n[EOS]\r\n"},
         {"lines after [EOS] join the section before", "[SECTION=S]\r\n[EOS]\r\nA=1\r\n[SECTION=T]\r\n[EOS]\r\n", "T",
          "B", "[SECTION=S]\r\nA=1\r\n[EOS]\r\n[SECTION=T]\r\nB=v\r\n[EOS]\r\n"},
         {"every equal key of every equal section changes",
@@ -149,6 +151,10 @@ TEST_F(SettingsFileTest, FileThatCannotBeTakenApartIsLeftByteIdentical)
         {"junk\r\n[SECTION=S]\r\n[EOS]\r\n", "line 1"},
         {"[SECTION=S]\r\nA=1\r\n[EOS]\r\n[SECTION=T]\r\nB=2\r\n", "line 4"}, // header after the last [EOS]
         {"[SECTION=S]\r\nA=1\r\n", "line 1"},                                // no [EOS] at all
+        // Lines meant as headers that fail the exact test.
+        {"\xEF\xBB\xBF[SECTION=OPTIONS]\r\nPATH=x\r\n[EOS]\r\n", "line 1"},              // a byte-order mark
+        {"[SECTION=S]\r\n[EOS]\r\n[SECTION=OPTIONS] \r\nPATH=x\r\n[EOS]\r\n", "line 3"}, // a blank after "]"
+        {"[SECTION=S]\r\n[EOS]\r\n\t[SECTION=T]\r\nA=1\r\n[EOS]\r\n", "line 3"},         // a tab before "["
     };
     for (const auto& c : cases) {
         WriteText(Cfg(), c.text);
