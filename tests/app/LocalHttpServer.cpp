@@ -171,6 +171,7 @@ void LocalHttpServer::Answer(int connection)
     }
     Connection answer(connection, m_stop, m_bytesSent);
     m_handler(requestLine, answer);
+    ++m_answered;
 }
 
 } // namespace tervale::test

@@ -56,6 +56,8 @@ public:
     std::vector<std::string> RequestLines() const;
     // The bytes sent on all connections so far.
     std::size_t BytesSent() const { return m_bytesSent; }
+    // The requests whose handler has returned.
+    std::size_t Answered() const { return m_answered; }
 
     // A complete response with the status and body; without a length the
     // body runs until the connection closes.
@@ -73,6 +75,7 @@ private:
     int m_port = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<std::size_t> m_bytesSent{0};
+    std::atomic<std::size_t> m_answered{0};
     mutable std::mutex m_mutex;
     std::vector<std::string> m_requestLines;
     std::thread m_thread;
