@@ -1,9 +1,11 @@
 #include "update/QtDownloader.h"
 
+#include <algorithm>
 #include <memory>
 #include <span>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -17,10 +19,14 @@ namespace tervale::app {
 namespace {
 
 constexpr int MaxRedirects = 5;
+// What a reply may hold before the network thread stops reading for it. Small,
+// so the bytes in flight stay a fraction of the size cap.
+constexpr qint64 ReadBufferBytes = 16 * 1024;
 
-struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
+bool IsRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 // What went wrong first; later errors (such as the abort that follows) are
 // consequences and do not replace it.
@@ -39,6 +45,23 @@ private:
     QString m_reason;
 };
 
+// The manager of one fetch. Deleting a manager waits up to five seconds for its
+// network thread, and a server that floods it can keep that thread busy after
+// the fetch gave up on it. So a manager whose fetch was abandoned is not
+// deleted by the fetch: it is left to the application, which deletes it when it
+// quits, by when the thread has long finished.
+struct ManagerDeleter {
+    bool* abandoned;
+    void operator()(QNetworkAccessManager* manager) const
+    {
+        if (*abandoned && QCoreApplication::instance() != nullptr) {
+            manager->setParent(QCoreApplication::instance());
+        } else {
+            delete manager;
+        }
+    }
+};
+
 } // namespace
 
 bool QtDownloader::IsFetchable(const QUrl& url, bool allowLoopbackHttp)
@@ -55,61 +78,95 @@ bool QtDownloader::IsFetchable(const QUrl& url, bool allowLoopbackHttp)
 
 update::DownloadResult QtDownloader::Fetch(const std::string& url, const std::filesystem::path& destination)
 {
-    const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
+    m_peakBufferedBytes = 0;
+    QUrl address(QString::fromStdString(url), QUrl::StrictMode);
     if (!IsFetchable(address, m_limits.AllowLoopbackHttp)) {
         return {false, "not an https address: " + url};
     }
 
-    QNetworkAccessManager manager;
-    QNetworkRequest request(address);
-    // Each redirect is checked below before it is followed.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(MaxRedirects);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    const std::unique_ptr<QNetworkReply, ReplyDeleter> reply(manager.get(request));
+    // One deadline for everything from here: connecting, every redirect, the
+    // headers and the body.
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    deadline.start(m_limits.Timeout);
 
+    bool abandoned = false;
+    const std::unique_ptr<QNetworkAccessManager, ManagerDeleter> manager(new QNetworkAccessManager,
+                                                                         ManagerDeleter{&abandoned});
+    std::unique_ptr<QNetworkReply> reply;
     Failure failure;
     QByteArray body;
     const qint64 limit = m_limits.MaxBytes;
-    const auto tooLarge = [&failure, &reply, limit] {
-        failure.Set(QString("the reply is larger than %1 bytes").arg(limit));
+    const auto stop = [&](const QString& reason) {
+        failure.Set(reason);
+        abandoned = true;
         reply->abort();
     };
-
-    QObject::connect(reply.get(), &QNetworkReply::redirected, reply.get(), [&](const QUrl& target) {
-        const QUrl next = reply->url().resolved(target);
-        const bool downgrade = reply->url().scheme().toLower() == "https" && next.scheme().toLower() != "https";
-        if (downgrade || !IsFetchable(next, m_limits.AllowLoopbackHttp)) {
-            failure.Set("refused the redirect to " + next.toDisplayString());
-            reply->abort();
+    const auto tooLarge = [&stop, limit] { stop(QString("the reply is larger than %1 bytes").arg(limit)); };
+    // Moves what arrived into the body, and stops as soon as more than the cap arrived.
+    const auto take = [&] {
+        if (failure.Failed()) {
             return;
         }
-        emit reply->redirectAllowed();
-    });
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > limit) {
-            tooLarge();
-        }
-    });
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
+        m_peakBufferedBytes = std::max<std::int64_t>(m_peakBufferedBytes, body.size() + reply->bytesAvailable());
         body += reply->read(limit + 1 - body.size());
         if (body.size() > limit) {
             tooLarge();
         }
-    });
+    };
+    QObject::connect(&deadline, &QTimer::timeout, &loop,
+                     [&] { stop(QString("no complete reply within %1 ms").arg(m_limits.Timeout.count())); });
 
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
-        failure.Set(QString("no complete reply within %1 ms").arg(m_limits.Timeout.count()));
-        reply->abort();
-    });
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    deadline.start(m_limits.Timeout);
-    if (!reply->isFinished()) {
-        loop.exec();
+    // Redirects are followed here rather than by Qt, one request per hop, so
+    // each target is checked before anything is sent to it.
+    for (int redirects = 0;; ++redirects) {
+        QNetworkRequest request(address);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        // No separate whole-reply buffer: every byte goes through the read buffer below.
+        request.setAttribute(QNetworkRequest::MaximumDownloadBufferSizeAttribute, 0);
+        reply.reset(manager->get(request));
+        // The network thread reads no further ahead than this.
+        reply->setReadBufferSize(ReadBufferBytes);
+        body.clear();
+
+        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&] {
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (!IsRedirectStatus(status) && length.isValid() && length.toLongLong() > limit) {
+                tooLarge();
+            }
+        });
+        QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), take);
+        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(), [&](qint64 received, qint64) {
+            if (received > limit) {
+                tooLarge();
+            }
+        });
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!reply->isFinished()) {
+            loop.exec();
+        }
+        if (failure.Failed()) {
+            break;
+        }
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (!IsRedirectStatus(status)) {
+            break;
+        }
+        const QUrl next = address.resolved(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+        const bool downgrade = address.scheme().toLower() == "https" && next.scheme().toLower() != "https";
+        if (downgrade || !IsFetchable(next, m_limits.AllowLoopbackHttp)) {
+            failure.Set("refused the redirect to " + next.toDisplayString());
+            break;
+        }
+        if (redirects == MaxRedirects) {
+            failure.Set(QString("more than %1 redirects").arg(MaxRedirects));
+            break;
+        }
+        address = next;
     }
     deadline.stop();
 
@@ -120,12 +177,7 @@ update::DownloadResult QtDownloader::Fetch(const std::string& url, const std::fi
     if (!failure.Failed() && reply->error() != QNetworkReply::NoError) {
         failure.Set(reply->errorString());
     }
-    if (!failure.Failed()) {
-        body += reply->read(limit + 1 - body.size());
-        if (body.size() > limit) {
-            failure.Set(QString("the reply is larger than %1 bytes").arg(limit));
-        }
-    }
+    take();
     if (!failure.Failed() && status != 200) {
         failure.Set(QString("the server answered with status %1").arg(status));
     }
@@ -140,7 +192,7 @@ update::DownloadResult QtDownloader::Fetch(const std::string& url, const std::fi
         error = file.Commit();
     }
     if (!error.empty()) {
-        return {false, "cannot write " + destination.string() + ": " + error};
+        return {false, "cannot write " + destination.string() + ": " + error, true};
     }
     return {true, {}};
 }

@@ -8,6 +8,9 @@ namespace tervale::update {
 struct DownloadResult {
     bool ok = false;
     std::string error; // why the download failed, for the log of a test or a tool
+    // The resource arrived but the destination could not be written: the
+    // connection was fine, the local file is at fault.
+    bool writeFailed = false;
 };
 
 // Fetches the resource at an address into a local file. The file is written

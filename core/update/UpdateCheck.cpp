@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "files/FileSystem.h"
 #include "files/TextFile.h"
 #include "settings/SettingsReader.h"
+#include "update/VersionListFile.h"
 
 namespace tervale::update {
 namespace {
@@ -15,6 +17,7 @@ const std::string NotDownloadedMessage =
     "Info file was not downloaded correctly! Try again or check if you have internet access at the moment!";
 const std::string NoVersionInfoMessage = "No version info found on site...";
 const std::string NoNewVersionMessage = "No new version available!";
+const std::string NotSavedMessage = "The version info was downloaded but could not be saved: ";
 
 void Tell(shell::Host& host, const std::string& text)
 {
@@ -45,20 +48,28 @@ bool CompareWithSite(const std::string& programKey, bool reportNoNewVersion, Upd
 
     const std::filesystem::path versionFile = services.ProgramFolder / VersionFileName;
     const DownloadResult download = services.Download.Fetch(folderAddress + VersionFileName, versionFile);
+    if (!download.ok && download.writeFailed) {
+        // The site answered; the program folder is at fault, not the connection.
+        services.Host.SetStatusText("Error while saving the version info!");
+        Tell(services.Host, NotSavedMessage + download.error);
+        return false;
+    }
     if (!download.ok) {
         services.Host.SetStatusText("Error while connecting!");
         Tell(services.Host, ConnectionErrorMessage);
         return false;
     }
-    if (!files::FileExists(versionFile)) {
+
+    const VersionListRead read = ReadVersionList(files::ResolvePathNoCase(versionFile));
+    if (read.missing) {
         Tell(services.Host, NotDownloadedMessage);
         return false;
     }
-
-    // A file that cannot be read lists nothing.
-    const files::TextFileRead read = files::ReadTextFile(versionFile);
-    const std::optional<VersionRecord> record =
-        read.ok ? FindVersionRecord(read.text, programKey) : std::optional<VersionRecord>();
+    if (!read.ok) {
+        Tell(services.Host, "Cannot read the version info: " + read.error);
+        return false;
+    }
+    const std::optional<VersionRecord> record = FindVersionRecord(read.text, programKey);
     if (!record) {
         return false;
     }

@@ -1,5 +1,6 @@
 #include "LocalHttpServer.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <arpa/inet.h>
@@ -10,6 +11,8 @@
 
 namespace tervale::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr int PollMilliseconds = 20;
 constexpr std::size_t MaxRequestBytes = 16 * 1024;
@@ -38,11 +41,61 @@ std::pair<int, int> BindLoopback()
 
 } // namespace
 
-LocalHttpServer::LocalHttpServer(std::string response, bool silent) : m_response(std::move(response)), m_silent(silent)
+bool LocalHttpServer::Connection::Send(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        if (m_stop) {
+            return false;
+        }
+        pollfd writable{m_socket, POLLOUT, 0};
+        if (::poll(&writable, 1, PollMilliseconds) <= 0) {
+            continue;
+        }
+        const ssize_t put = ::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (put <= 0) {
+            return false; // the client went away
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+        m_sent += static_cast<std::size_t>(put);
+        m_total += static_cast<std::size_t>(put);
+    }
+    return !m_stop;
+}
+
+bool LocalHttpServer::Connection::Pause(std::chrono::milliseconds time)
+{
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (!m_stop) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left <= 0ms) {
+            return true;
+        }
+        // Wakes early only when the client hangs up.
+        pollfd hangUp{m_socket, POLLRDHUP, 0};
+        if (::poll(&hangUp, 1, static_cast<int>(std::min<std::int64_t>(left.count(), PollMilliseconds))) > 0) {
+            return false;
+        }
+    }
+    return false;
+}
+
+LocalHttpServer::LocalHttpServer(Handler handler) : m_handler(std::move(handler))
 {
     std::tie(m_listener, m_port) = BindLoopback();
     ::listen(m_listener, 8);
     m_thread = std::thread([this] { Serve(); });
+}
+
+LocalHttpServer::LocalHttpServer(std::string response, bool silent)
+    : LocalHttpServer([response = std::move(response), silent](const std::string&, Connection& connection) {
+          if (silent) {
+              while (connection.Pause(1s)) {
+              }
+          } else {
+              connection.Send(response);
+          }
+      })
+{
 }
 
 LocalHttpServer::~LocalHttpServer()
@@ -111,28 +164,14 @@ void LocalHttpServer::Answer(int connection)
         }
         request.append(buffer, static_cast<std::size_t>(got));
     }
+    const std::string requestLine = request.substr(0, request.find("\r\n"));
     {
         const std::lock_guard lock(m_mutex);
-        m_requestLines.push_back(request.substr(0, request.find("\r\n")));
+        m_requestLines.push_back(requestLine);
     }
-    if (m_silent) {
-        while (!m_stop) {
-            ::usleep(PollMilliseconds * 1000);
-        }
-        return;
-    }
-    std::size_t sent = 0;
-    while (!m_stop && sent < m_response.size()) {
-        pollfd writable{connection, POLLOUT, 0};
-        if (::poll(&writable, 1, PollMilliseconds) <= 0) {
-            continue;
-        }
-        const ssize_t put = ::send(connection, m_response.data() + sent, m_response.size() - sent, MSG_NOSIGNAL);
-        if (put <= 0) {
-            return; // the client went away
-        }
-        sent += static_cast<std::size_t>(put);
-    }
+    Connection answer(connection, m_stop, m_bytesSent);
+    m_handler(requestLine, answer);
+    ++m_answered;
 }
 
 } // namespace tervale::test

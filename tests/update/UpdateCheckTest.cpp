@@ -8,6 +8,9 @@
 #include "TempFolder.h"
 #include "TextFiles.h"
 #include "update/UpdateCheck.h"
+#include "update/VersionListFile.h"
+
+#include <sys/stat.h>
 
 namespace tervale::test {
 namespace {
@@ -27,7 +30,7 @@ const std::string Checking = "Checking for new version (https://tervale.example.
 // without writing anything.
 class FakeDownloader : public update::Downloader {
 public:
-    enum class Outcome { Write, Fail, SucceedWithoutFile };
+    enum class Outcome { Write, Fail, SucceedWithoutFile, FailToWrite };
 
     DownloadResult Fetch(const std::string& url, const fs::path& destination) override
     {
@@ -37,6 +40,7 @@ public:
         case Outcome::Write: WriteText(destination, content); return {true, {}};
         case Outcome::Fail: return {false, "connection refused"};
         case Outcome::SucceedWithoutFile: return {true, {}};
+        case Outcome::FailToWrite: return {false, "cannot write " + destination.string() + ": No space left", true};
         }
         return {};
     }
@@ -141,6 +145,60 @@ TEST_F(UpdateCheckTest, FailuresEndInNoVersionInfo)
     fs::remove(temp / "version.txt");
     downloader.outcome = FakeDownloader::Outcome::SucceedWithoutFile;
     EXPECT_EQ(Run(), (std::vector<std::string>{NotDownloaded, NoVersionInfo}));
+}
+
+TEST_F(UpdateCheckTest, AListThatCannotBeSavedOrReadIsReportedWithItsReason)
+{
+    downloader.outcome = FakeDownloader::Outcome::FailToWrite;
+    const std::string list = (temp / "version.txt").string();
+    EXPECT_EQ(Run(), (std::vector<std::string>{"The version info was downloaded but could not be saved: cannot write " +
+                                                   list + ": No space left",
+                                               NoVersionInfo}));
+    EXPECT_EQ(host.statusTexts, (std::vector<std::string>{Checking, "Error while saving the version info!"}));
+
+    // Something other than a file in the list's place is refused, and never waited on.
+    host.messages.clear();
+    downloader.outcome = FakeDownloader::Outcome::SucceedWithoutFile;
+    ASSERT_EQ(::mkfifo(list.c_str(), 0600), 0);
+    EXPECT_EQ(Run(), (std::vector<std::string>{"Cannot read the version info: " + list + " is a FIFO, not a file",
+                                               NoVersionInfo}));
+}
+
+TEST(VersionListFileTest, ReadsOnlyARegularFileOfAtMost64MiB)
+{
+    TempFolder temp;
+    WriteText(temp / "list", "tervale\r\n1.3.1\r\nx\r\n");
+    fs::create_directory(temp / "folder");
+    ::mkfifo((temp / "fifo").c_str(), 0600);
+    for (const auto& [name, size] :
+         {std::pair{"largest", update::MaxVersionListBytes}, std::pair{"too large", update::MaxVersionListBytes + 1}}) {
+        WriteText(temp / name, "");
+        fs::resize_file(temp / name, size); // sparse: no disk space used
+    }
+    const struct {
+        std::string name;
+        bool ok;
+        std::string error; // after the path
+    } cases[] = {
+        {"list", true, ""},
+        {"largest", true, ""},
+        {"too large", false, " is too large for a version list (more than 64 MiB)"},
+        {"fifo", false, " is a FIFO, not a file"},
+        {"folder", false, " is a folder, not a file"},
+        {"/dev/null", false, " is a character device, not a file"},
+        {"missing", false, ": No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const fs::path path = c.name.starts_with('/') ? fs::path(c.name) : temp / c.name;
+        const update::VersionListRead read = update::ReadVersionList(path);
+        EXPECT_EQ(read.ok, c.ok) << c.name << ": " << read.error;
+        EXPECT_EQ(read.missing, c.name == "missing") << c.name;
+        EXPECT_EQ(read.error, c.ok ? "" : path.string() + c.error) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(read.text.size(), fs::file_size(path)) << c.name;
+        }
+    }
+    EXPECT_EQ(update::ReadVersionList(temp / "list").text, "tervale\r\n1.3.1\r\nx\r\n");
 }
 
 TEST(UpdateAddressesTest, ComeFromTheOptionsSectionOrTheirDefaults)
