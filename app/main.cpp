@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "registry/WineRegistry.h"
 #include "shell/MainModule.h"
 #include "shell/ProgramFolder.h"
+#include "shell/WindowSystemStart.h"
 
 namespace {
 
@@ -29,7 +31,9 @@ fs::path Beside(const fs::path& executableFolder, const std::string& name)
 
 int main(int argc, char** argv)
 {
+    std::optional<tervale::app::WindowSystemStartGuard> guard(std::in_place);
     QApplication application(argc, argv);
+    guard.reset();
     QApplication::setApplicationName("Tervale");
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tervale/tervale.png")));
     const fs::path executableFolder = QCoreApplication::applicationDirPath().toStdString();

@@ -12,6 +12,7 @@
 #include "LevelInfo.h"
 #include "PngWriter.h"
 #include "SampleLevel.h"
+#include "TerminalText.h"
 #include "files/FileSystem.h"
 #include "level/LevelFiles.h"
 
@@ -39,7 +40,7 @@ void RunInfo(const Options& options)
         stored[i] = hdr.bytes[88 + i];
     }
     const nlohmann::json info = DescribeLevel(session.state.Level, stored);
-    std::cout << (options.json ? info.dump(2) + "\n" : FormatLevelInfo(info));
+    std::cout << (options.json ? JsonText(info) : FormatLevelInfo(info));
 }
 
 void RunRender(const Options& options)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include "TerminalText.h"
+
 namespace tervale::cli {
 namespace {
 
@@ -62,16 +64,16 @@ nlohmann::json DescribeLevel(const level::Level& level, const std::array<std::ui
 std::string FormatLevelInfo(const nlohmann::json& info)
 {
     std::ostringstream out;
-    out << "Level:          " << info["path"].get<std::string>() << '\n';
+    out << "Level:          " << TerminalText(info["path"].get<std::string>()) << '\n';
     out << "Player count:   " << info["playerCount"].get<int>() << " (stored: " << info["storedHeader"][0].get<int>()
         << ")\n";
     out << "AI scripts:    ";
     for (const auto& [player, text] : info["scripts"].items()) {
-        out << ' ' << player << ' ' << text.get<std::string>();
+        out << ' ' << player << ' ' << TerminalText(text.get<std::string>());
     }
     out << "\nAlliance masks:";
     for (const char* player : {"Blue", "Red", "Yellow", "Green"}) {
-        out << ' ' << player << ' ' << info["alliances"][player].get<std::string>();
+        out << ' ' << player << ' ' << TerminalText(info["alliances"][player].get<std::string>());
     }
     out << "\nHeights:        " << info["heights"]["min"].get<int>() << " .. " << info["heights"]["max"].get<int>()
         << '\n';

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Commands.h"
+#include "TerminalText.h"
 #include "files/FileSystem.h"
 #include "pack/FileEngine.h"
 
@@ -64,16 +65,18 @@ void RunList(const Options& options)
     }
     if (options.json) {
         const nlohmann::json pack = {{"upperBound", engine.PackUpperBound()}, {"entries", list}};
-        std::cout << pack.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        std::cout << JsonText(pack);
         return;
     }
     std::cout << "Index  Date        Time        Offset        Size  Name\n";
     for (const nlohmann::json& entry : list) {
-        char numbers[96];
-        std::snprintf(numbers, sizeof numbers, "%5zu  %-10.10s  %-8.8s  %10d  %10d  ",
-                      entry["index"].get<std::size_t>(), entry["date"].get<std::string>().c_str(),
-                      entry["time"].get<std::string>().c_str(), entry["offset"].get<int>(), entry["size"].get<int>());
-        std::cout << numbers << entry["name"].get<std::string>() << '\n';
+        // The stored date and time are cut to their columns before escaping, so an escape is never cut.
+        const std::string date = TerminalText(entry["date"].get<std::string>().substr(0, 10));
+        const std::string time = TerminalText(entry["time"].get<std::string>().substr(0, 8));
+        char numbers[192];
+        std::snprintf(numbers, sizeof numbers, "%5zu  %-10s  %-8s  %10d  %10d  ", entry["index"].get<std::size_t>(),
+                      date.c_str(), time.c_str(), entry["offset"].get<int>(), entry["size"].get<int>());
+        std::cout << numbers << TerminalText(entry["name"].get<std::string>()) << '\n';
     }
     std::cout << list.size() << " of " << entries.size() << " entries used\n";
 }

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Commands.h"
+#include "TerminalText.h"
 #include "files/FileSystem.h"
 #include "files/TextFile.h"
 #include "level/CatalogueFile.h"
@@ -106,7 +107,7 @@ void RunCatalogueList(const Options& options)
                             {"unitPlayer", entry.UnitPlayer}});
         }
         // Names are 8-bit text; bytes that are not UTF-8 are shown as replacement characters.
-        std::cout << list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        std::cout << JsonText(list);
         return;
     }
     std::cout << "Index  Id1  Id2  Owner  Name\n";
@@ -115,7 +116,7 @@ void RunCatalogueList(const Options& options)
         char numbers[64];
         std::snprintf(numbers, sizeof numbers, "%5d  %3d  %3d  %5d  ", n, entry.UnitId1, entry.UnitId2,
                       entry.UnitPlayer);
-        std::cout << numbers << entry.Name << '\n';
+        std::cout << numbers << TerminalText(entry.Name) << '\n';
     }
 }
 

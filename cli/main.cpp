@@ -1,10 +1,14 @@
 // tervale-cli: the level editor's engine without a window.
+#include <iostream>
+
 #include <CLI/CLI.hpp>
 
+#include "CommandLine.h"
 #include "Commands.h"
 
 int main(int argc, char** argv)
 {
+    tervale::cli::InstallLastResortHandler();
     CLI::App app{"Tervale's level tools without a window."};
     app.require_subcommand(1);
     tervale::cli::AddLevelCommands(app);
@@ -12,6 +16,5 @@ int main(int argc, char** argv)
     tervale::cli::AddPackCommands(app);
     tervale::cli::AddTerrainCommands(app);
     tervale::cli::AddPreviewCommands(app);
-    CLI11_PARSE(app, argc, argv);
-    return 0;
+    return tervale::cli::RunCommandLine(app, argc, argv, std::cerr);
 }
