@@ -35,6 +35,10 @@ public:
         Ratio("brush stroke + redraw / full repaint", "BM_BrushStroke", "BM_FullRepaint", 1.0 / 10);
         Ratio("load + save / raw read + write", "BM_LoadSave", "BM_RawReadWrite", 3.0);
         Ratio("random level (defaults) / its draws + writes", "BM_RandomLevel", "BM_RandomLevelFloor", 2.0);
+        Ratio("pack add to 5000 entries, full / copy of the pack", "BM_PackAddToFull", "BM_PackCopy", 3.0);
+        Ratio("pack add to 5000 entries, with room / copy", "BM_PackAddWithRoom", "BM_PackCopy", 3.0);
+        Ratio("catalogue sort of 32768, descending / ascending", "BM_CatalogueSortDescending",
+              "BM_CatalogueSortAscending", 3.0);
     }
 
 private:

@@ -31,15 +31,7 @@ struct Options {
 // Opens a pack that must exist already, so that reading it never writes one.
 void OpenExisting(pack::FileEngine& engine, const std::string& pack)
 {
-    std::error_code error;
-    const fs::path found = files::ResolvePathNoCase(pack);
-    if (!fs::exists(found, error)) {
-        Fail("no pack " + pack);
-    }
-    if (fs::is_regular_file(found, error) && fs::file_size(found, error) == 0) {
-        Fail(pack + " is empty; it holds no resource pack");
-    }
-    const pack::PackResult opened = engine.OpenPack(pack);
+    const pack::PackResult opened = engine.OpenPack(pack, pack::MissingPack::Refuse);
     engine.ClosePack();
     if (!opened.Ok()) {
         Fail(opened.Error);
@@ -97,8 +89,8 @@ void RunAdd(const Options& options)
 void RunExtract(const Options& options)
 {
     pack::FileEngine engine;
-    OpenExisting(engine, options.pack);
-    const pack::PackResult extracted = engine.ExtractFile(options.pack, options.name, options.dest);
+    const pack::PackResult extracted =
+        engine.ExtractFile(options.pack, options.name, options.dest, pack::MissingPack::Refuse);
     switch (extracted.Outcome) {
     case pack::PackOutcome::Failed: Fail(extracted.Error);
     case pack::PackOutcome::NotFound: Fail(options.pack + " holds no file named " + options.name);

@@ -115,7 +115,8 @@ void MainModule::UnpackFirstRun()
     QProgressBar& bar = *m_frmInstall->PB();
     bar.setMaximum(8);
     for (const char* picture : FirstRunPictures) {
-        const pack::PackResult extracted = m_state.Packs.ExtractFile(pack, picture, m_folders.Program / picture);
+        const pack::PackResult extracted =
+            m_state.Packs.ExtractFile(pack, picture, m_folders.Program / picture, pack::MissingPack::Create);
         if (!extracted.Ok()) {
             m_host.ShowMessage(std::string(picture) + " could not be unpacked from " + pack.string() + ": " +
                                    extracted.Error,

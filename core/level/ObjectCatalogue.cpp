@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <utility>
+
+#include "shell/ExchangeOrder.h"
 
 namespace tervale::level {
 
@@ -42,11 +45,6 @@ constexpr std::array<Kind, 21> PlayerKinds{{
 }};
 
 constexpr std::array<const char*, 4> PlayerPrefixes{"Blue ", "Red ", "Yellow ", "Green "};
-
-bool NameBefore(const CatalogueEntry& a, const CatalogueEntry& b)
-{
-    return a.Name < b.Name; // compares the bytes as unsigned values
-}
 
 } // namespace
 
@@ -88,28 +86,21 @@ void ObjectCatalogue::BuildDefaultCatalogue()
 // The catalogue's order is that of an exchange procedure: for every i and,
 // within it, every j of the whole range, entries i and j change places when
 // i's name is smaller than j's. That fixes where entries with equal names end
-// up, so it is followed exactly; the loops below only leave out comparisons
-// that cannot exchange anything. Round 0 carries a largest name to the front.
-// From then on the entries before i are in order when round i starts, so no
-// exchange happens before the first name larger than entry i's, and after the
-// round entry i holds a largest name, which nothing after it exceeds.
+// up, so it is followed exactly, in O(n log n) rather than the procedure's n².
 void ObjectCatalogue::SortCatalogue()
 {
-    const std::size_t count = m_entries.size();
-    for (std::size_t j = 1; j < count; ++j) {
-        if (NameBefore(m_entries[0], m_entries[j])) {
-            std::swap(m_entries[0], m_entries[j]);
-        }
+    std::vector<std::string_view> names;
+    names.reserve(m_entries.size());
+    for (const CatalogueEntry& entry : m_entries) {
+        names.push_back(entry.Name);
     }
-    for (std::size_t i = 1; i < count; ++i) {
-        const auto sorted = m_entries.begin() + static_cast<std::ptrdiff_t>(i);
-        auto j = std::upper_bound(m_entries.begin(), sorted, m_entries[i], NameBefore);
-        for (; j != sorted; ++j) {
-            if (NameBefore(m_entries[i], *j)) {
-                std::swap(m_entries[i], *j);
-            }
-        }
+    const std::vector<std::size_t> order = shell::ExchangeOrder(names);
+    std::vector<CatalogueEntry> sorted;
+    sorted.reserve(m_entries.size());
+    for (const std::size_t index : order) {
+        sorted.push_back(std::move(m_entries[index]));
     }
+    m_entries = std::move(sorted);
 }
 
 std::optional<int> ObjectCatalogue::FindCatalogueEntry(const ObjectRecord& record) const

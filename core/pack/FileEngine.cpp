@@ -95,7 +95,7 @@ FileEngine::~FileEngine()
 
 FileEngine::FileEngine(const FileEngine& other)
     : m_clock(other.m_clock), m_entries(other.m_entries), m_upperBound(other.m_upperBound),
-      m_newUpperBound(other.m_newUpperBound), m_path(other.m_path), m_size(other.m_size)
+      m_newUpperBound(other.m_newUpperBound), m_path(other.m_path), m_size(other.m_size), m_fresh(other.m_fresh)
 {
 }
 
@@ -109,45 +109,29 @@ FileEngine& FileEngine::operator=(const FileEngine& other)
         m_newUpperBound = other.m_newUpperBound;
         m_path = other.m_path;
         m_size = other.m_size;
+        m_fresh = other.m_fresh;
     }
     return *this;
 }
 
-PackResult FileEngine::OpenPack(const fs::path& packPath)
+PackResult FileEngine::OpenPack(const fs::path& packPath, MissingPack missing)
 {
-    ClosePack();
-    m_entries.clear();
-    m_upperBound = 0;
-    m_size = 0;
-    m_path = files::ResolvePathNoCase(packPath);
-    m_fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // never waits on a pipe
+    if (PackResult read = ReadPack(packPath, missing); !read.Ok() || !m_fresh) {
+        return read;
+    }
+    // A pack is made only where there was none: a missing or empty file, or
+    // one that holds no more than an empty header.
+    const std::vector<std::uint8_t> bytes = EncodeDirectory(m_upperBound, m_entries);
+    if (std::string reason = WriteWhole(m_path, bytes); !reason.empty()) {
+        m_entries.clear();
+        return Failure("cannot write " + m_path.string() + ": " + reason);
+    }
+    m_fresh = false;
+    m_fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0) {
-        if (errno == ENOENT) {
-            return WriteNewDirectory(m_path);
-        }
         return Failure("cannot open " + m_path.string() + ": " + files::LastErrorText());
     }
-    struct stat info {};
-    if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ClosePack();
-        return Failure("cannot open " + m_path.string() + ": not a file");
-    }
-    const auto size = static_cast<std::uint64_t>(info.st_size);
-    std::array<std::uint8_t, pack::HeaderSize> header{}; // bytes past the end read as 0
-    if (std::string reason = ReadExactly(m_fd, header.data(), std::min<std::uint64_t>(size, header.size()), 0);
-        !reason.empty()) {
-        ClosePack();
-        return Failure("cannot read " + m_path.string() + ": " + reason);
-    }
-    if (const std::int32_t upperBound = ReadPackInt(header, 0); upperBound != 0) {
-        return ReadDirectory(m_path, size, upperBound);
-    }
-    if (size > pack::HeaderSize) {
-        // A directory is only ever written over an empty file, never over data.
-        ClosePack();
-        return Failure(m_path.string() + " is not a resource pack: it holds data but no directory");
-    }
-    return WriteNewDirectory(m_path);
+    return {};
 }
 
 void FileEngine::ClosePack()
@@ -158,32 +142,80 @@ void FileEngine::ClosePack()
     }
 }
 
-PackResult FileEngine::WriteNewDirectory(const fs::path& packPath)
+PackResult FileEngine::ReadPack(const fs::path& packPath, MissingPack missing)
 {
     ClosePack();
-    const std::int32_t upperBound = UpperBoundForNewPack();
-    std::vector<PackEntry> entries(static_cast<std::size_t>(upperBound) + 1);
-    const std::vector<std::uint8_t> bytes = EncodeDirectory(upperBound, entries);
-    if (std::string reason = WriteWhole(packPath, bytes); !reason.empty()) {
-        return Failure("cannot write " + packPath.string() + ": " + reason);
-    }
-    m_fd = ::open(packPath.c_str(), O_RDONLY | O_CLOEXEC);
+    m_entries.clear();
+    m_upperBound = 0;
+    m_size = 0;
+    m_fresh = false;
+    m_path = files::ResolvePathNoCase(packPath);
+    m_fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // never waits on a pipe
     if (m_fd < 0) {
-        return Failure("cannot open " + packPath.string() + ": " + files::LastErrorText());
+        if (errno == ENOENT) {
+            return NoPackYet(missing, "there is no such file");
+        }
+        return Failure("cannot open " + m_path.string() + ": " + files::LastErrorText());
     }
-    m_entries = std::move(entries);
-    m_upperBound = upperBound;
-    m_size = bytes.size();
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ClosePack();
+        return Failure("cannot open " + m_path.string() + ": not a file");
+    }
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size < pack::HeaderSize && missing == MissingPack::Refuse) {
+        ClosePack();
+        return NoPackYet(missing, size == 0 ? "it is empty"
+                                            : "it is " + std::to_string(size) + (size == 1 ? " byte" : " bytes") +
+                                                  " long, shorter than the 4-byte header");
+    }
+    std::array<std::uint8_t, pack::HeaderSize> header{}; // bytes past the end read as 0
+    if (std::string reason = ReadExactly(m_fd, header.data(), std::min<std::uint64_t>(size, header.size()), 0);
+        !reason.empty()) {
+        ClosePack();
+        return Failure("cannot read " + m_path.string() + ": " + reason);
+    }
+    if (const std::int32_t upperBound = ReadPackInt(header, 0); upperBound != 0) {
+        return ReadDirectory(size, upperBound);
+    }
+    ClosePack();
+    if (size > pack::HeaderSize) {
+        // A directory is only ever written over an empty file, never over data.
+        return Failure(m_path.string() + " is not a pack: it holds data but no directory");
+    }
+    return NoPackYet(missing, size == 0 ? "it is empty" : "it has no directory");
+}
+
+PackResult FileEngine::NoPackYet(MissingPack missing, const std::string& why)
+{
+    if (missing == MissingPack::Refuse) {
+        return Failure(m_path.string() + " is not a pack: " + why);
+    }
+    m_fresh = true;
+    m_upperBound = UpperBoundForNewPack();
+    m_entries.assign(static_cast<std::size_t>(m_upperBound) + 1, PackEntry{});
+    m_size = DirectorySize(m_upperBound);
     return {};
 }
 
-PackResult FileEngine::ReadDirectory(const fs::path& packPath, std::uint64_t fileSize, std::int32_t upperBound)
+PackResult FileEngine::ReadDirectory(std::uint64_t fileSize, std::int32_t upperBound)
 {
-    if (upperBound < 0 || DirectorySize(upperBound) > fileSize) {
+    // Checked before anything is allocated: the header alone decides how much
+    // a directory would take.
+    std::string refusal;
+    if (upperBound < 0) {
+        refusal = " is a damaged pack: the directory size in its header is negative";
+    } else if (upperBound > pack::MaxUpperBound) {
+        refusal = " cannot be read as a pack: its header gives a directory of " +
+                  std::to_string(static_cast<std::int64_t>(upperBound) + 1) + " entries, more than the " +
+                  std::to_string(pack::MaxEntries) + " a pack may have";
+    } else if (DirectorySize(upperBound) > fileSize) {
+        refusal = " is a damaged pack: a directory of " + std::to_string(static_cast<std::int64_t>(upperBound) + 1) +
+                  " entries does not fit in its " + std::to_string(fileSize) + " bytes";
+    }
+    if (!refusal.empty()) {
         ClosePack();
-        return Failure(packPath.string() + " is a damaged pack: a directory of " +
-                       std::to_string(static_cast<std::int64_t>(upperBound) + 1) + " entries does not fit in its " +
-                       std::to_string(fileSize) + " bytes");
+        return Failure(m_path.string() + refusal);
     }
     std::vector<std::uint8_t> directory;
     if (PackResult read = ReadStored(pack::HeaderSize, DirectorySize(upperBound) - pack::HeaderSize, directory);
@@ -199,7 +231,7 @@ PackResult FileEngine::ReadDirectory(const fs::path& packPath, std::uint64_t fil
     }
     if (const auto damage = FindDirectoryDamage(entries, fileSize)) {
         ClosePack();
-        return Failure(packPath.string() + " is a damaged pack: " + *damage);
+        return Failure(m_path.string() + " is a damaged pack: " + *damage);
     }
     m_entries = std::move(entries);
     m_upperBound = upperBound;
@@ -216,9 +248,10 @@ PackResult FileEngine::ReadStored(std::uint64_t offset, std::uint64_t size, std:
     return {};
 }
 
-PackResult FileEngine::ExtractFile(const fs::path& packPath, const std::string& name, const fs::path& destPath)
+PackResult FileEngine::ExtractFile(const fs::path& packPath, const std::string& name, const fs::path& destPath,
+                                   MissingPack missing)
 {
-    if (PackResult opened = OpenPack(packPath); !opened.Ok()) {
+    if (PackResult opened = OpenPack(packPath, missing); !opened.Ok()) {
         return opened;
     }
     const std::string wanted = files::LowerCase(name);
@@ -243,6 +276,26 @@ PackResult FileEngine::ExtractFile(const fs::path& packPath, const std::string& 
     return {};
 }
 
+PackResult FileEngine::LoadImage(const fs::path& packPath, PackImage& image)
+{
+    if (PackResult read = ReadPack(packPath, MissingPack::Create); !read.Ok()) {
+        return read;
+    }
+    if (m_fresh) {
+        image = EmptyPack(m_upperBound);
+        return {};
+    }
+    if (m_size > LargestPack) {
+        ClosePack();
+        return Failure(m_path.string() + " cannot be changed: it is larger than the largest pack of 2 GiB");
+    }
+    image.upperBound = m_upperBound;
+    image.entries = m_entries;
+    const PackResult read = ReadStored(0, m_size, image.bytes);
+    ClosePack();
+    return read;
+}
+
 PackResult FileEngine::AddFile(const fs::path& packPath, const fs::path& sourcePath, const std::string& name)
 {
     if (name.empty() || name.size() > pack::NameSize || files::StripNul(name) != name) {
@@ -258,113 +311,70 @@ PackResult FileEngine::AddFile(const fs::path& packPath, const fs::path& sourceP
         // A size of 0 marks an entry as free, so an empty file cannot be stored.
         return Failure(source.string() + " is empty; a pack cannot store an empty file");
     }
-    for (bool rebuilt = false;; rebuilt = true) {
-        if (PackResult opened = OpenPack(packPath); !opened.Ok()) {
-            return opened;
-        }
-        const auto same = [&name](const PackEntry& entry) { return entry.Name() == name; };
-        if (std::any_of(m_entries.begin(), m_entries.end(), same)) {
-            ClosePack();
-            return {PackOutcome::AlreadyStored, {}};
-        }
-        const auto isFree = [](const PackEntry& entry) { return entry.IsFree(); };
-        if (std::none_of(m_entries.begin(), m_entries.end(), isFree)) {
-            ClosePack();
-            if (rebuilt) {
-                return Failure(m_path.string() + " is still full after it was rebuilt");
-            }
-            if (PackResult reorganised = ReorganisePack(packPath); !reorganised.Ok()) {
-                return reorganised;
-            }
-            continue;
-        }
-        std::vector<std::uint8_t> packBytes;
-        const PackResult read = ReadStored(0, m_size, packBytes);
-        ClosePack();
-        if (!read.Ok()) {
-            return read;
-        }
-        std::vector<PackEntry> entries = m_entries;
-        Store(entries, packBytes, {name, data.bytes});
-        return CommitPack(m_path, m_upperBound, entries, std::move(packBytes));
+    PackImage image;
+    if (PackResult loaded = LoadImage(packPath, image); !loaded.Ok()) {
+        return loaded;
     }
+    const auto same = [&name](const PackEntry& entry) { return entry.Name() == name; };
+    if (std::any_of(image.entries.begin(), image.entries.end(), same)) {
+        return {PackOutcome::AlreadyStored, {}};
+    }
+    if (!image.HasFreeEntry()) {
+        if (image.upperBound >= pack::MaxUpperBound) {
+            return Failure(m_path.string() + " is full: a pack holds at most " + std::to_string(pack::MaxEntries) +
+                           " files");
+        }
+        if (PackResult rebuilt = Rebuild(image); !rebuilt.Ok()) {
+            return rebuilt;
+        }
+        if (!image.HasFreeEntry()) {
+            return Failure(m_path.string() + " is still full after it was rebuilt");
+        }
+    }
+    if (image.bytes.size() + data.bytes.size() > LargestPack) {
+        return Failure(m_path.string() + " would grow past the largest pack of 2 GiB");
+    }
+    StoreFile(image, name, data.bytes, m_clock());
+    return CommitPack(image);
 }
 
 PackResult FileEngine::ReorganisePack(const fs::path& packPath)
 {
-    if (PackResult opened = OpenPack(packPath); !opened.Ok()) {
-        return opened;
+    PackImage image;
+    if (PackResult loaded = LoadImage(packPath, image); !loaded.Ok()) {
+        return loaded;
     }
-    // Names in ascending order without regard to case (empty names first), by
-    // the exchange over the full range each time; equal names keep the order
-    // this procedure gives them.
-    struct Item {
-        std::string key;
-        std::size_t index;
-    };
-    std::vector<Item> items;
-    for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        items.push_back({files::LowerCase(m_entries[i].Name()), i});
+    if (PackResult rebuilt = Rebuild(image); !rebuilt.Ok()) {
+        return rebuilt;
     }
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        for (std::size_t j = 0; j < items.size(); ++j) {
-            if (items[i].key < items[j].key) {
-                std::swap(items[i], items[j]);
-            }
-        }
-    }
-    const bool full = std::none_of(m_entries.begin(), m_entries.end(), [](const PackEntry& e) { return e.IsFree(); });
-    if (full) {
-        m_newUpperBound = m_upperBound + pack::GrowBy;
-    }
-
-    // Each file keeps its own bytes, also where two names differ only in case.
-    std::vector<StoredFile> files;
-    for (const Item& item : items) {
-        const PackEntry& entry = m_entries[item.index];
-        const std::string name = entry.Name();
-        const auto same = [&name](const StoredFile& file) { return file.name == name; };
-        if (name.empty() || entry.IsFree() || std::any_of(files.begin(), files.end(), same)) {
-            continue;
-        }
-        StoredFile file{name, {}};
-        if (PackResult read = ReadStored(static_cast<std::uint64_t>(entry.DataOffset) - 1,
-                                         static_cast<std::uint64_t>(entry.DataSize), file.bytes);
-            !read.Ok()) {
-            ClosePack();
-            return read;
-        }
-        files.push_back(std::move(file));
-    }
-    ClosePack();
-
-    std::int32_t upperBound = UpperBoundForNewPack();
-    while (files.size() > static_cast<std::size_t>(upperBound) + 1) {
-        upperBound += pack::GrowBy; // a new directory too small for the files grows as a full pack does
-        m_newUpperBound = upperBound;
-    }
-    std::vector<PackEntry> entries(static_cast<std::size_t>(upperBound) + 1);
-    std::vector<std::uint8_t> packBytes = EncodeDirectory(upperBound, entries);
-    for (const StoredFile& file : files) {
-        Store(entries, packBytes, file);
-    }
-    return CommitPack(m_path, upperBound, entries, std::move(packBytes));
+    return CommitPack(image);
 }
 
-void FileEngine::Store(std::vector<PackEntry>& entries, std::vector<std::uint8_t>& packBytes, const StoredFile& file)
+PackResult FileEngine::Rebuild(PackImage& image)
 {
-    const auto slot = std::find_if(entries.begin(), entries.end(), [](const PackEntry& e) { return e.IsFree(); });
-    const PackDateTime now = m_clock();
-    slot->FileName = file.name;
-    slot->DateAdded = FormatPackDate(now);
-    slot->TimeAdded = FormatPackTime(now);
-    slot->DataOffset = static_cast<std::int32_t>(std::min<std::uint64_t>(packBytes.size() + 1, LargestPack));
-    slot->DataSize = static_cast<std::int32_t>(file.bytes.size());
-    packBytes.insert(packBytes.end(), file.bytes.begin(), file.bytes.end());
-    // Every addition writes the whole directory back with blank-padded names.
-    for (PackEntry& entry : entries) {
-        entry.FileName = PadPackName(entry.Name());
+    if (!image.HasFreeEntry()) {
+        m_newUpperBound = std::min(image.upperBound + pack::GrowBy, pack::MaxUpperBound);
     }
+    std::int32_t upperBound = UpperBoundForNewPack();
+    const std::size_t used = image.UsedEntries();
+    while (used > static_cast<std::size_t>(upperBound) + 1) {
+        // A new directory too small for the files grows as a full pack does.
+        upperBound = std::min(upperBound + pack::GrowBy, pack::MaxUpperBound);
+        m_newUpperBound = upperBound;
+    }
+    std::uint64_t size = DirectorySize(upperBound);
+    for (const PackEntry& entry : image.entries) {
+        size += entry.IsFree() ? 0 : static_cast<std::uint64_t>(entry.DataSize);
+    }
+    if (size > LargestPack) {
+        return Failure(m_path.string() + " cannot be rebuilt: it would grow past the largest pack of 2 GiB");
+    }
+    PackImage rebuilt = RebuiltPack(image, upperBound, m_clock);
+    if (const auto lost = FindLostEntry(image, rebuilt)) {
+        return Failure(m_path.string() + " was left as it was: its rebuild would lose " + *lost);
+    }
+    image = std::move(rebuilt);
+    return {};
 }
 
 std::int32_t FileEngine::UpperBoundForNewPack() const
@@ -372,20 +382,19 @@ std::int32_t FileEngine::UpperBoundForNewPack() const
     return m_newUpperBound != 0 ? m_newUpperBound : pack::DefaultUpperBound;
 }
 
-PackResult FileEngine::CommitPack(const fs::path& packPath, std::int32_t upperBound,
-                                  const std::vector<PackEntry>& entries, std::vector<std::uint8_t> packBytes)
+PackResult FileEngine::CommitPack(PackImage& image)
 {
-    if (packBytes.size() > LargestPack) {
-        return Failure(packPath.string() + " would grow past the largest pack of 2 GiB");
+    if (image.bytes.size() > LargestPack) {
+        return Failure(m_path.string() + " would grow past the largest pack of 2 GiB");
     }
-    const std::vector<std::uint8_t> directory = EncodeDirectory(upperBound, entries);
-    std::copy(directory.begin(), directory.end(), packBytes.begin());
-    if (std::string reason = WriteWhole(packPath, packBytes); !reason.empty()) {
-        return Failure("cannot write " + packPath.string() + ": " + reason);
+    WriteDirectory(image);
+    if (std::string reason = WriteWhole(m_path, image.bytes); !reason.empty()) {
+        return Failure("cannot write " + m_path.string() + ": " + reason);
     }
-    m_entries = entries;
-    m_upperBound = upperBound;
-    m_size = packBytes.size();
+    m_entries = std::move(image.entries);
+    m_upperBound = image.upperBound;
+    m_size = image.bytes.size();
+    m_fresh = false;
     return {};
 }
 

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "pack/PackImage.h"
 #include "pack/ResourcePack.h"
 
 namespace tervale::pack {
@@ -24,9 +24,15 @@ struct PackResult {
     bool Ok() const { return Outcome != PackOutcome::Failed; }
 };
 
-// Where the date and time of an addition come from; tests give a fixed clock.
-using PackClock = std::function<PackDateTime()>;
 PackDateTime LocalPackTime();
+
+// What opening does with a path that holds no pack yet: a missing file, an
+// empty one, one shorter than the 4-byte header, or a header of 0 with nothing
+// after it.
+enum class MissingPack {
+    Create, // writes a new, empty pack there, as the editor's first run does
+    Refuse, // reports that it is not a pack and leaves it as it is
+};
 
 // Reads and writes packed resource files. It keeps the directory of the pack
 // it opened last, and the size of the directory a new pack gets, which grows
@@ -35,7 +41,9 @@ PackDateTime LocalPackTime();
 // Paths are matched without regard to case. A pack is rewritten whole through
 // a temporary file, so a failure leaves it as it was, and every entry of a pack
 // written here points at data inside the file. Stored names are only ever
-// compared, never used as paths.
+// compared, never used as paths. A directory is read only when it fits in the
+// file and has at most MaxEntries entries, so a damaged header cannot make a
+// read allocate more than the file holds.
 class FileEngine {
 public:
     explicit FileEngine(PackClock clock = LocalPackTime);
@@ -44,25 +52,28 @@ public:
     FileEngine(const FileEngine& other);
     FileEngine& operator=(const FileEngine& other);
 
-    // Opens a pack and reads its directory; a missing or empty file gets a new
-    // directory of free entries. A directory that does not fit in the file, or
-    // an entry whose data lies outside it, is reported as a damaged pack.
-    PackResult OpenPack(const std::filesystem::path& packPath);
+    // Opens a pack and reads its directory; what happens where there is no
+    // pack yet is the caller's choice. A directory that does not fit in the
+    // file or has more than MaxEntries entries, or an entry whose data lies
+    // outside the file, is refused with nothing read.
+    PackResult OpenPack(const std::filesystem::path& packPath, MissingPack missing);
     void ClosePack();
 
     // Writes the stored file whose name equals name without regard to case
     // (the first such entry) as the whole content of destPath.
     PackResult ExtractFile(const std::filesystem::path& packPath, const std::string& name,
-                           const std::filesystem::path& destPath);
-    // Appends the file at sourcePath under name, in the lowest free entry. A
-    // full pack is rebuilt first. A name already stored with the same letters
-    // in the same case leaves the pack unchanged. A missing or empty source, or
-    // a name that would not read back as itself, is refused.
+                           const std::filesystem::path& destPath, MissingPack missing);
+    // Appends the file at sourcePath under name, in the lowest free entry; a
+    // missing pack is made. A full pack is rebuilt first, in the same write. A
+    // name already stored with the same letters in the same case leaves the
+    // pack unchanged. A missing or empty source, a name that would not read
+    // back as itself, and a full pack of MaxEntries entries are refused.
     PackResult AddFile(const std::filesystem::path& packPath, const std::filesystem::path& sourcePath,
                        const std::string& name);
     // Rebuilds the pack with its files in ascending name order, without regard
     // to case, and no gaps; each file's date and time are set anew. A full pack
-    // gets five more entries.
+    // gets five more entries, up to MaxEntries. Every stored file is kept with
+    // its bytes, or the pack is left as it was and the failure says which.
     PackResult ReorganisePack(const std::filesystem::path& packPath);
 
     const std::vector<PackEntry>& PackEntries() const { return m_entries; }
@@ -70,20 +81,18 @@ public:
     std::int32_t NewPackUpperBound() const { return m_newUpperBound; }
 
 private:
-    struct StoredFile {
-        std::string name;
-        std::vector<std::uint8_t> bytes;
-    };
-
-    PackResult WriteNewDirectory(const std::filesystem::path& packPath);
-    PackResult ReadDirectory(const std::filesystem::path& packPath, std::uint64_t fileSize, std::int32_t upperBound);
+    // Opens the file and reads its directory. Where there is no pack yet and
+    // missing is Create, the directory of a new pack is set up but not written.
+    PackResult ReadPack(const std::filesystem::path& packPath, MissingPack missing);
+    PackResult NoPackYet(MissingPack missing, const std::string& why);
+    PackResult ReadDirectory(std::uint64_t fileSize, std::int32_t upperBound);
     PackResult ReadStored(std::uint64_t offset, std::uint64_t size, std::vector<std::uint8_t>& bytes) const;
-    // Stores a file in the lowest free entry of an in-memory pack, growing a
-    // full directory by five entries.
-    void Store(std::vector<PackEntry>& entries, std::vector<std::uint8_t>& packBytes, const StoredFile& file);
+    // The whole pack in memory, ready to be changed; closed again.
+    PackResult LoadImage(const std::filesystem::path& packPath, PackImage& image);
+    // The pack rebuilt in name order; a full one grows by five entries.
+    PackResult Rebuild(PackImage& image);
     std::int32_t UpperBoundForNewPack() const;
-    PackResult CommitPack(const std::filesystem::path& packPath, std::int32_t upperBound,
-                          const std::vector<PackEntry>& entries, std::vector<std::uint8_t> packBytes);
+    PackResult CommitPack(PackImage& image);
 
     PackClock m_clock;
     std::vector<PackEntry> m_entries;
@@ -91,6 +100,7 @@ private:
     std::int32_t m_newUpperBound = 0; // 0 stands for the default
     std::filesystem::path m_path;     // the open pack, as found on disk
     std::uint64_t m_size = 0;
+    bool m_fresh = false; // the directory is that of a new pack, not yet written
     int m_fd = -1;
 };
 

@@ -36,6 +36,10 @@ inline constexpr std::size_t DataSizeOffset = DataOffsetOffset + 4;
 inline constexpr std::int32_t DefaultUpperBound = 24;
 // A full pack is rebuilt with this many more entries.
 inline constexpr std::int32_t GrowBy = 5;
+// The most entries a directory may have (about 18 MB of directory). Packs
+// grown five entries at a time from 25 reach it exactly.
+inline constexpr std::int32_t MaxEntries = 65535;
+inline constexpr std::int32_t MaxUpperBound = MaxEntries - 1;
 
 // One directory entry as stored: the texts keep their stored bytes.
 struct PackEntry {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -61,14 +62,26 @@ TEST(PackCommandsTest, FailuresGoToStandardErrorAndChangeNothing)
     std::vector<std::uint8_t> damaged(4 + 281, 0);
     damaged[0] = 0x40; // a directory of 65 entries in a file that holds one
     WriteBytes(temp / "damaged.kiv", damaged);
+    const std::vector<std::uint8_t> negative = {0x01, 0x00, 0x00, 0x80, 0, 0, 0, 0}; // upper bound -2147483647
+    WriteBytes(temp / "negative.kiv", negative);
+    WriteBytes(temp / "empty.kiv", {});
+    WriteBytes(temp / "short.kiv", {0});
+    // 10^7 entries in a file that is all hole but for its header.
+    const std::vector<std::uint8_t> huge = {0x7F, 0x96, 0x98, 0x00};
+    WriteBytes(temp / "huge.kiv", huge);
+    fs::resize_file(temp / "huge.kiv", 4 + 281ULL * 10'000'000);
     const auto before = ReadBytes(temp / "data.kiv");
 
     const struct {
         std::string arguments;
         std::string says;
     } cases[] = {
-        {"pack list " + Quoted(temp / "missing.kiv"), "no pack"},
-        {"pack extract " + Quoted(temp / "missing.kiv") + " a.gif " + Quoted(temp / "out"), "no pack"},
+        {"pack list " + Quoted(temp / "missing.kiv"), "missing.kiv is not a pack: there is no such file"},
+        {"pack extract " + Quoted(temp / "missing.kiv") + " a.gif " + Quoted(temp / "out"), "is not a pack"},
+        {"pack list " + Quoted(temp / "empty.kiv"), "empty.kiv is not a pack: it is empty"},
+        {"pack extract " + Quoted(temp / "empty.kiv") + " a.gif " + Quoted(temp / "out"), "is not a pack"},
+        {"pack list " + Quoted(temp / "short.kiv"), "short.kiv is not a pack: it is 1 byte long"},
+        {"pack extract " + Quoted(temp / "short.kiv") + " a.gif " + Quoted(temp / "out"), "is not a pack"},
         {"pack extract " + pack + " b.gif " + Quoted(temp / "out"), "holds no file named b.gif"},
         {"pack add " + pack + " " + Quoted(temp / "a.gif"), "already"},
         {"pack add " + pack + " " + Quoted(temp / "nothing.gif"), "nothing.gif"},
@@ -77,16 +90,68 @@ TEST(PackCommandsTest, FailuresGoToStandardErrorAndChangeNothing)
         {"pack list " + Quoted(temp / "damaged.kiv"), "damaged pack"},
         {"pack extract " + Quoted(temp / "damaged.kiv") + " a.gif " + Quoted(temp / "out"), "damaged pack"},
         {"pack add " + Quoted(temp / "damaged.kiv") + " " + Quoted(temp / "a.gif"), "damaged pack"},
+        {"pack list " + Quoted(temp / "negative.kiv"),
+         "negative.kiv is a damaged pack: the directory size in its header is negative"},
+        {"pack list " + Quoted(temp / "huge.kiv"), "a directory of 10000000 entries, more than the 65535"},
+        {"pack add " + Quoted(temp / "huge.kiv") + " " + Quoted(temp / "a.gif"), "more than the 65535"},
     };
     for (const auto& c : cases) {
         const CliRun run = RunCli(c.arguments);
         EXPECT_NE(run.exitCode, 0) << c.arguments;
         EXPECT_NE(run.output.find(c.says), std::string::npos) << c.arguments << "\n" << run.output;
+        EXPECT_EQ(run.output.find("Added"), std::string::npos) << c.arguments;
     }
     EXPECT_EQ(ReadBytes(temp / "data.kiv"), before);
     EXPECT_EQ(ReadBytes(temp / "damaged.kiv"), damaged);
+    EXPECT_EQ(ReadBytes(temp / "negative.kiv"), negative);
+    EXPECT_EQ(ReadBytes(temp / "empty.kiv"), std::vector<std::uint8_t>{});
+    EXPECT_EQ(ReadBytes(temp / "short.kiv"), std::vector<std::uint8_t>{0});
+    EXPECT_EQ(fs::file_size(temp / "huge.kiv"), 4 + 281ULL * 10'000'000);
     EXPECT_FALSE(fs::exists(temp / "missing.kiv"));
     EXPECT_FALSE(fs::exists(temp / "out"));
+}
+
+// A full pack is rebuilt before the addition; files that share a name, or
+// have none, stay in it with their own bytes.
+TEST(PackCommandsTest, AddingToAFullPackKeepsEveryStoredFile)
+{
+    TempFolder temp;
+    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = {
+        {"b.gif", {1}}, {"", {2, 2}}, {"b.gif", {3, 3, 3}}, {"B.GIF", {4}}, {"a.gif", {5, 5}},
+    };
+    std::vector<std::uint8_t> pack(4 + 5 * 281, 0);
+    pack[0] = 4;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::size_t entry = 4 + 281 * i;
+        std::fill_n(pack.begin() + static_cast<std::ptrdiff_t>(entry), 255, ' ');
+        std::copy(files[i].first.begin(), files[i].first.end(), pack.begin() + static_cast<std::ptrdiff_t>(entry));
+        const auto offset = static_cast<std::uint32_t>(pack.size() + 1);
+        const auto size = static_cast<std::uint32_t>(files[i].second.size());
+        for (std::size_t b = 0; b < 4; ++b) {
+            pack[entry + 273 + b] = static_cast<std::uint8_t>(offset >> (8 * b));
+            pack[entry + 277 + b] = static_cast<std::uint8_t>(size >> (8 * b));
+        }
+        pack.insert(pack.end(), files[i].second.begin(), files[i].second.end());
+    }
+    WriteBytes(temp / "data.kiv", pack);
+    WriteBytes(temp / "c.gif", {6});
+
+    const CliRun added = RunCli("pack add " + Quoted(temp / "data.kiv") + " " + Quoted(temp / "c.gif"));
+    ASSERT_EQ(added.exitCode, 0) << added.output;
+    EXPECT_NE(added.output.find("Added"), std::string::npos);
+    const CliRun list = RunCli("pack list " + Quoted(temp / "data.kiv") + " --json");
+    ASSERT_EQ(list.exitCode, 0) << list.output;
+    const auto json = nlohmann::json::parse(list.output);
+    EXPECT_EQ(json["upperBound"], 9);
+    std::multiset<std::pair<std::string, std::vector<std::uint8_t>>> stored;
+    const auto bytes = ReadBytes(temp / "data.kiv");
+    for (const auto& entry : json["entries"]) {
+        const auto from = bytes.begin() + entry["offset"].get<std::ptrdiff_t>() - 1;
+        stored.emplace(entry["name"], std::vector<std::uint8_t>(from, from + entry["size"].get<std::ptrdiff_t>()));
+    }
+    std::multiset<std::pair<std::string, std::vector<std::uint8_t>>> expected(files.begin(), files.end());
+    expected.emplace("c.gif", std::vector<std::uint8_t>{6});
+    EXPECT_EQ(stored, expected);
 }
 
 // The build packs our own pictures into the first-run pack beside the editor.

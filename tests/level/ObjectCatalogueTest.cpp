@@ -116,8 +116,8 @@ TEST(ObjectCatalogueTest, NamesSortByCharacterCode)
 TEST(ObjectCatalogueTest, SortPlacesEqualNamesAsTheExchangeProcedureDoes)
 {
     std::mt19937 random(2024);
-    const char* names[] = {"a", "b", "B", "ab", "", "a "};
-    for (const int count : {0, 1, 2, 3, 7, 40, 300}) {
+    const char* names[] = {"a", "b", "B", "ab", "", "a ", "Blue Spy", "Blue Spy Center", "\xE9"};
+    for (const int count : {0, 1, 2, 3, 7, 40, 300, 1500}) {
         ObjectCatalogue catalogue;
         std::vector<CatalogueEntry> reference;
         for (int n = 0; n < count; ++n) {

@@ -88,7 +88,7 @@ TEST_F(KeyBufferTest, TheReplyRebuildsThePackFromTheSevenPictures)
     EXPECT_EQ(host.messages[0].buttons, shell::MessageButtons::Ok);
     EXPECT_EQ(prompt.Buffer().Text(), "Map");
 
-    ASSERT_TRUE(packs.OpenPack(folder / "data.kiv").Ok());
+    ASSERT_TRUE(packs.OpenPack(folder / "data.kiv", pack::MissingPack::Refuse).Ok());
     packs.ClosePack();
     EXPECT_EQ(packs.PackUpperBound(), 24);
     const auto& entries = packs.PackEntries();

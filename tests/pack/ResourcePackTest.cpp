@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "PackBytes.h"
 #include "TempFolder.h"
 #include "pack/FileEngine.h"
 
@@ -13,7 +14,7 @@ namespace tervale::pack {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using namespace test;
 
 // The pictures in the order the maintenance prompt packs them, and the order
 // the first run unpacks them in.
@@ -27,80 +28,11 @@ PackDateTime FixedTime()
     return {2024, 3, 9, 4, 5, 7};
 }
 
-// Fields of a pack read straight from its bytes, independent of the reader.
-std::int32_t Int32At(const Bytes& bytes, std::size_t offset)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes.at(offset)) |
-                                     static_cast<std::uint32_t>(bytes.at(offset + 1)) << 8 |
-                                     static_cast<std::uint32_t>(bytes.at(offset + 2)) << 16 |
-                                     static_cast<std::uint32_t>(bytes.at(offset + 3)) << 24);
-}
-
-struct RawEntry {
-    std::string name; // all 255 bytes
-    std::string date;
-    std::string time;
-    std::int32_t offset;
-    std::int32_t size;
-};
-
-RawEntry EntryAt(const Bytes& pack, std::size_t index)
-{
-    const std::size_t at = 4 + 281 * index;
-    const auto text = [&](std::size_t from, std::size_t length) {
-        return std::string(pack.begin() + static_cast<std::ptrdiff_t>(at + from),
-                           pack.begin() + static_cast<std::ptrdiff_t>(at + from + length));
-    };
-    return {text(0, 255), text(255, 10), text(265, 8), Int32At(pack, at + 273), Int32At(pack, at + 277)};
-}
-
-Bytes DataOf(const Bytes& pack, const RawEntry& entry)
-{
-    const auto from = pack.begin() + entry.offset - 1;
-    return {from, from + entry.size};
-}
-
 std::string Lower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
-}
-
-std::string Padded(const std::string& name)
-{
-    return name + std::string(255 - name.size(), ' ');
-}
-
-void PutInt32(Bytes& bytes, std::size_t offset, std::int32_t value)
-{
-    for (std::size_t i = 0; i < 4; ++i) {
-        bytes[offset + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i));
-    }
-}
-
-// A pack built by hand: entries given as (stored name bytes, offset, size),
-// followed by data bytes.
-Bytes HandMadePack(std::int32_t upperBound, const std::vector<RawEntry>& entries, const Bytes& data)
-{
-    Bytes pack(4 + 281 * static_cast<std::size_t>(upperBound + 1), 0);
-    PutInt32(pack, 0, upperBound);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::size_t at = 4 + 281 * i;
-        std::copy(entries[i].name.begin(), entries[i].name.end(), pack.begin() + static_cast<std::ptrdiff_t>(at));
-        PutInt32(pack, at + 273, entries[i].offset);
-        PutInt32(pack, at + 277, entries[i].size);
-    }
-    pack.insert(pack.end(), data.begin(), data.end());
-    return pack;
-}
-
-// An upper bound followed by extra zero bytes.
-Bytes HeaderOnly(std::int32_t upperBound, std::size_t extra)
-{
-    Bytes pack(4 + extra, 0);
-    PutInt32(pack, 0, upperBound);
-    return pack;
 }
 
 class ResourcePackTest : public ::testing::Test {
@@ -162,7 +94,8 @@ TEST_F(ResourcePackTest, SevenPicturesMakeTheFirstRunPack)
     for (const std::string& name : FirstRunOrder) {
         std::string upper = name;
         std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-        ASSERT_EQ(engine.ExtractFile(temp / "data.kiv", upper, temp / "program" / name).Outcome, PackOutcome::Done);
+        ASSERT_EQ(engine.ExtractFile(temp / "data.kiv", upper, temp / "program" / name, MissingPack::Refuse).Outcome,
+                  PackOutcome::Done);
         const auto at = std::find(PackOrder.begin(), PackOrder.end(), name) - PackOrder.begin();
         EXPECT_EQ(test::ReadBytes(temp / "program" / name), pictures[static_cast<std::size_t>(at)]) << name;
     }
@@ -184,13 +117,15 @@ TEST_F(ResourcePackTest, DuplicateTestOnAddRespectsCase)
     EXPECT_EQ(added.offset, static_cast<std::int32_t>(before.size()) + 1);
     EXPECT_EQ(DataOf(pack, added), pictures[3]);
     // Extraction takes the first entry whose name matches without case.
-    ASSERT_EQ(engine.ExtractFile(temp / "data.kiv", "SPLASH.GIF", temp / "out.gif").Outcome, PackOutcome::Done);
+    ASSERT_EQ(engine.ExtractFile(temp / "data.kiv", "SPLASH.GIF", temp / "out.gif", MissingPack::Refuse).Outcome,
+              PackOutcome::Done);
     EXPECT_EQ(test::ReadBytes(temp / "out.gif"), pictures[0]);
 }
 
 TEST_F(ResourcePackTest, ExtractingFromAMissingPackLeavesAnEmptyPack)
 {
-    EXPECT_EQ(engine.ExtractFile(temp / "data.kiv", "splash.gif", temp / "splash.gif").Outcome, PackOutcome::NotFound);
+    EXPECT_EQ(engine.ExtractFile(temp / "data.kiv", "splash.gif", temp / "splash.gif", MissingPack::Create).Outcome,
+              PackOutcome::NotFound);
     EXPECT_FALSE(fs::exists(temp / "splash.gif"));
     Bytes expected(7029, 0);
     expected[0] = 24; // 25 entries, never named: NUL names, dates and times
@@ -242,7 +177,7 @@ TEST_F(ResourcePackTest, AFullPackIsRebuiltInNameOrderWithFiveMoreEntries)
     EXPECT_EQ(pack.size(), static_cast<std::size_t>(next - 1 + 3));
 
     // The larger directory stays the size of every new pack for the rest of the run.
-    engine.ExtractFile(temp / "other.kiv", "x", temp / "x");
+    engine.ExtractFile(temp / "other.kiv", "x", temp / "x", MissingPack::Create);
     EXPECT_EQ(test::ReadBytes(temp / "other.kiv").size(), 4U + 30U * 281U);
 }
 
@@ -254,7 +189,8 @@ TEST_F(ResourcePackTest, NulPaddedNamesAreFoundAndRewrittenWithBlanks)
     const Bytes data = {7, 8, 9};
     test::WriteBytes(temp / "data.kiv", HandMadePack(2, {{stored, "", "", 4 + 3 * 281 + 1, 3}}, data));
 
-    ASSERT_EQ(engine.ExtractFile(temp / "data.kiv", "OK.GIF", temp / "ok.gif").Outcome, PackOutcome::Done);
+    ASSERT_EQ(engine.ExtractFile(temp / "data.kiv", "OK.GIF", temp / "ok.gif", MissingPack::Refuse).Outcome,
+              PackOutcome::Done);
     EXPECT_EQ(test::ReadBytes(temp / "ok.gif"), data);
 
     test::WriteBytes(temp / "new", {1});
@@ -286,9 +222,11 @@ TEST_F(ResourcePackTest, DamagedPacksAreRefusedUnread)
     for (const auto& c : cases) {
         const Bytes& pack = c.pack;
         test::WriteBytes(temp / "data.kiv", pack);
-        const PackResult extracted = engine.ExtractFile(temp / "data.kiv", "a.gif", temp / "a.gif");
-        EXPECT_EQ(extracted.Outcome, PackOutcome::Failed) << c.what;
-        EXPECT_NE(extracted.Error.find("data.kiv"), std::string::npos) << extracted.Error;
+        for (const MissingPack missing : {MissingPack::Refuse, MissingPack::Create}) {
+            const PackResult extracted = engine.ExtractFile(temp / "data.kiv", "a.gif", temp / "a.gif", missing);
+            EXPECT_EQ(extracted.Outcome, PackOutcome::Failed) << c.what;
+            EXPECT_NE(extracted.Error.find("data.kiv"), std::string::npos) << extracted.Error;
+        }
         test::WriteBytes(temp / "source", {5});
         EXPECT_EQ(engine.AddFile(temp / "data.kiv", temp / "source", "b.gif").Outcome, PackOutcome::Failed) << c.what;
         EXPECT_EQ(engine.ReorganisePack(temp / "data.kiv").Outcome, PackOutcome::Failed) << c.what;
@@ -312,7 +250,7 @@ TEST_F(ResourcePackTest, StoredNamesNeverBecomePaths)
     const fs::path oldFolder = fs::current_path();
     fs::current_path(temp / "work" / "inner");
     const PackResult added = engine.AddFile("data.kiv", temp / "source", "last.gif");
-    const PackResult extracted = engine.ExtractFile("data.kiv", "../ESCAPE.gif", temp / "out.gif");
+    const PackResult extracted = engine.ExtractFile("data.kiv", "../ESCAPE.gif", temp / "out.gif", MissingPack::Refuse);
     fs::current_path(oldFolder);
     ASSERT_EQ(added.Outcome, PackOutcome::Done) << added.Error;
     ASSERT_EQ(extracted.Outcome, PackOutcome::Done) << extracted.Error;
@@ -358,8 +296,9 @@ TEST_F(ResourcePackTest, RefusedAdditionsLeaveThePackUnchanged)
         EXPECT_EQ(result.Outcome, PackOutcome::Failed) << c.source;
         EXPECT_FALSE(result.Error.empty());
     }
-    EXPECT_EQ(engine.ExtractFile(temp / "data.kiv", "one", temp / "no" / "such" / "folder").Outcome,
-              PackOutcome::Failed);
+    EXPECT_EQ(
+        engine.ExtractFile(temp / "data.kiv", "one", temp / "no" / "such" / "folder", MissingPack::Refuse).Outcome,
+        PackOutcome::Failed);
     EXPECT_EQ(test::ReadBytes(temp / "data.kiv"), before);
 }
 
