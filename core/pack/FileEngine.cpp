@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/FileKind.h"
 #include "files/FileSystem.h"
 #include "files/SafeWrite.h"
 #include "files/TextFile.h"
@@ -55,7 +56,7 @@ files::FileBytes ReadWholeFile(const fs::path& path)
         return {false, {}, error.message()};
     }
     if (!fs::is_regular_file(status)) {
-        return {false, {}, "not a file"};
+        return {false, {}, path.filename().string() + " is " + files::NonRegularKind(path) + ", not a file"};
     }
     const std::uintmax_t size = fs::file_size(path, error);
     if (error) {
@@ -150,19 +151,15 @@ PackResult FileEngine::ReadPack(const fs::path& packPath, MissingPack missing)
     m_size = 0;
     m_fresh = false;
     m_path = files::ResolvePathNoCase(packPath);
-    m_fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // never waits on a pipe
-    if (m_fd < 0) {
-        if (errno == ENOENT) {
+    files::OpenedFile opened = files::OpenRegularFile(m_path, O_RDONLY); // never waits on a pipe
+    if (!opened.fd.IsOpen()) {
+        if (opened.missing) {
             return NoPackYet(missing, "there is no such file");
         }
-        return Failure("cannot open " + m_path.string() + ": " + files::LastErrorText());
+        return Failure("cannot open " + m_path.string() + ": " + opened.error);
     }
-    struct stat info {};
-    if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ClosePack();
-        return Failure("cannot open " + m_path.string() + ": not a file");
-    }
-    const auto size = static_cast<std::uint64_t>(info.st_size);
+    m_fd = opened.fd.Release();
+    const std::uint64_t size = opened.size;
     if (size < pack::HeaderSize && missing == MissingPack::Refuse) {
         ClosePack();
         return NoPackYet(missing, size == 0 ? "it is empty"
