@@ -366,7 +366,7 @@ PackResult FileEngine::Rebuild(PackImage& image)
     if (size > LargestPack) {
         return Failure(m_path.string() + " cannot be rebuilt: it would grow past the largest pack of 2 GiB");
     }
-    PackImage rebuilt = RebuiltPack(image, upperBound, m_clock);
+    PackImage rebuilt = RebuiltPack(image, upperBound, m_clock());
     if (const auto lost = FindLostEntry(image, rebuilt)) {
         return Failure(m_path.string() + " was left as it was: its rebuild would lose " + *lost);
     }

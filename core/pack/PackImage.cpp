@@ -18,11 +18,11 @@ std::span<const std::uint8_t> DataOf(const PackImage& image, const PackEntry& en
 }
 
 void FillEntry(PackImage& image, PackEntry& entry, const std::string& name, std::span<const std::uint8_t> data,
-               const PackDateTime& when)
+               const std::string& date, const std::string& time)
 {
     entry.FileName = name;
-    entry.DateAdded = FormatPackDate(when);
-    entry.TimeAdded = FormatPackTime(when);
+    entry.DateAdded = date;
+    entry.TimeAdded = time;
     // The caller keeps the pack within 2 GiB, so both fit.
     entry.DataOffset = static_cast<std::int32_t>(image.bytes.size() + 1);
     entry.DataSize = static_cast<std::int32_t>(data.size());
@@ -74,7 +74,9 @@ PackImage EmptyPack(std::int32_t upperBound)
     PackImage image;
     image.upperBound = upperBound;
     image.entries.resize(static_cast<std::size_t>(upperBound) + 1);
-    image.bytes = EncodeDirectory(upperBound, image.entries);
+    // Entries never named are all NUL bytes and zeros.
+    image.bytes.assign(DirectorySize(upperBound), 0);
+    WritePackInt(image.bytes, 0, upperBound);
     return image;
 }
 
@@ -82,15 +84,18 @@ void StoreFile(PackImage& image, const std::string& name, std::span<const std::u
 {
     const auto slot =
         std::find_if(image.entries.begin(), image.entries.end(), [](const PackEntry& e) { return e.IsFree(); });
-    FillEntry(image, *slot, name, data, when);
+    FillEntry(image, *slot, name, data, FormatPackDate(when), FormatPackTime(when));
 }
 
-PackImage RebuiltPack(const PackImage& image, std::int32_t upperBound, const PackClock& clock)
+PackImage RebuiltPack(const PackImage& image, std::int32_t upperBound, const PackDateTime& when)
 {
+    std::vector<std::string> names;
     std::vector<std::string> keys;
+    names.reserve(image.entries.size());
     keys.reserve(image.entries.size());
     for (const PackEntry& entry : image.entries) {
-        keys.push_back(files::LowerCase(entry.Name()));
+        names.push_back(entry.Name());
+        keys.push_back(files::LowerCase(names.back()));
     }
     const std::vector<std::string_view> views(keys.begin(), keys.end());
     const std::vector<std::size_t> order = shell::ExchangeOrder(views);
@@ -102,11 +107,13 @@ PackImage RebuiltPack(const PackImage& image, std::int32_t upperBound, const Pac
     }
     rebuilt.bytes.reserve(total);
     // The files fill the new directory from its first entry on, one each.
+    const std::string date = FormatPackDate(when);
+    const std::string time = FormatPackTime(when);
     auto slot = rebuilt.entries.begin();
     for (const std::size_t index : order) {
         const PackEntry& entry = image.entries[index];
         if (!entry.IsFree()) {
-            FillEntry(rebuilt, *slot++, entry.Name(), DataOf(image, entry), clock());
+            FillEntry(rebuilt, *slot++, names[index], DataOf(image, entry), date, time);
         }
     }
     return rebuilt;

@@ -33,12 +33,12 @@ PackImage EmptyPack(std::int32_t upperBound);
 void StoreFile(PackImage& image, const std::string& name, std::span<const std::uint8_t> data, const PackDateTime& when);
 
 // Every used entry of image in a new pack of entries 0..upperBound, ascending
-// by name without regard to case, each with its own bytes and its date and
-// time set anew. The order of names that are equal without regard to case is
+// by name without regard to case, each with its own bytes and added anew at
+// the time when. The order of names that are equal without regard to case is
 // the one the editor's exchange sort gives over the whole directory. Entries
 // with an empty name and entries that share a name are kept like any other.
 // upperBound must leave room for every used entry.
-PackImage RebuiltPack(const PackImage& image, std::int32_t upperBound, const PackClock& clock);
+PackImage RebuiltPack(const PackImage& image, std::int32_t upperBound, const PackDateTime& when);
 
 // The first used entry of before that after does not hold under the same name
 // with the same bytes, as a text naming it; nothing when every one is there.
