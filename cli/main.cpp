@@ -12,6 +12,7 @@ int main(int argc, char** argv)
     tervale::cli::AddPackCommands(app);
     tervale::cli::AddTerrainCommands(app);
     tervale::cli::AddPreviewCommands(app);
+    tervale::cli::AddHeightmapCommands(app);
     CLI11_PARSE(app, argc, argv);
     return 0;
 }
