@@ -35,6 +35,8 @@ public:
         Ratio("brush stroke + redraw / full repaint", "BM_BrushStroke", "BM_FullRepaint", 1.0 / 10);
         Ratio("load + save / raw read + write", "BM_LoadSave", "BM_RawReadWrite", 3.0);
         Ratio("random level (defaults) / its draws + writes", "BM_RandomLevel", "BM_RandomLevelFloor", 2.0);
+        Ratio("heightmap import 1024x1024 / libpng decode", "BM_HeightmapImport", "BM_HeightmapImportFloor", 2.0);
+        Ratio("heightmap export 128x128 / libpng encode", "BM_HeightmapExport", "BM_HeightmapExportFloor", 2.0);
     }
 
 private:
