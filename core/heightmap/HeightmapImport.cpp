@@ -159,6 +159,9 @@ std::string DescribeImport(const std::filesystem::path& file, const ImportedHeig
         "Imported heights from " + file.filename().string() + " (" +
         SizeText(static_cast<std::uint64_t>(imported.Width), static_cast<std::uint64_t>(imported.Height)) + ", " +
         std::to_string(imported.Bits) + "-bit";
+    if (imported.Raw) {
+        text += " raw";
+    }
     if (imported.Colour) {
         text += ", colour";
     }

@@ -47,7 +47,7 @@ ImportedHeights ReadHeightmap(const std::filesystem::path& file, HeightmapFormat
 // Replaces every height of the map with the ones read.
 void ApplyHeights(const ImportedHeights& imported, level::HeightMap& map);
 
-// "Imported heights from NAME (W × H, 16-bit[, colour][, resampled])".
+// "Imported heights from NAME (W × H, 16-bit[ raw][, colour][, resampled])".
 std::string DescribeImport(const std::filesystem::path& file, const ImportedHeights& imported);
 
 } // namespace tervale::heightmap

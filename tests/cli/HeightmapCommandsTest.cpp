@@ -92,14 +92,14 @@ TEST_F(HeightmapCommandsTest, StandardOutputGetsTheSameBytesAsAFile)
 
 TEST_F(HeightmapCommandsTest, ImportChangesOnlyTheHeights)
 {
-    // Sample column x − 1 holds 4 × (x − 1): with --max-height 512 the height is round(4(x − 1) × 512 / 255).
-    WriteBytes(temp / "ramp.png", MakePng(128, 128, PngKind::Grey, 8, [](int x, int, int) { return unsigned(4 * x); }));
+    // Sample column x − 1 holds 2 × (x − 1): with --max-height 512 the height is round(2(x − 1) × 512 / 255).
+    WriteBytes(temp / "ramp.png", MakePng(128, 128, PngKind::Grey, 8, [](int x, int, int) { return unsigned(2 * x); }));
     const CliRun run = RunCli("heightmap import " + Level() + " " + Quoted(temp / "ramp.png") + " --max-height 512");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const auto now = ReadBytes(temp / "Sample.DAT");
     for (int x = 1; x <= 128; x += 9) {
         for (int y = 1; y <= 128; y += 11) {
-            EXPECT_EQ(HeightInDat(now, x, y), std::lround(4 * (x - 1) * 512 / 255.0)) << x << "," << y;
+            EXPECT_EQ(HeightInDat(now, x, y), std::lround(2 * (x - 1) * 512 / 255.0)) << x << "," << y;
         }
     }
     ExpectAllButHeightsKept();
@@ -132,9 +132,10 @@ TEST_F(HeightmapCommandsTest, BadHeightmapsFailAndLeaveThePairAsItWas)
         {"notes.png", {'h', 'i', '\n'}, "", "it is not a PNG file"},
         {"cut.png", {good.begin(), good.begin() + 200}, "", "the file ends before its picture does"},
         {"palette.png", MakePng(8, 8, PngKind::Palette, 4, [](int x, int, int) { return unsigned(x); }), "",
-         "palette picture"},
-        {"wide.png", wide, "", "40000 × 1 pixels is too large"},
-        {"odd.bin", std::vector<std::uint8_t>(130, 0), " --raw", "130 bytes is not 2 × N²"},
+         "it is a palette picture"},
+        {"wide.png", wide, "", "a picture of 40000 × 1 pixels is too large"},
+        {"odd.bin", std::vector<std::uint8_t>(130, 0), " --raw",
+         "a raw heightmap holds N × N 16-bit words, and 130 bytes is not 2 × N²"},
     };
     for (const auto& c : cases) {
         WriteBytes(temp / c.name, c.bytes);
