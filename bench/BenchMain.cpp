@@ -39,6 +39,8 @@ public:
         Ratio("pack add to 5000 entries, with room / copy", "BM_PackAddWithRoom", "BM_PackCopy", 3.0);
         Ratio("catalogue sort of 32768, descending / ascending", "BM_CatalogueSortDescending",
               "BM_CatalogueSortAscending", 3.0);
+        Ratio("heightmap import 1024x1024 / libpng decode", "BM_HeightmapImport", "BM_HeightmapImportFloor", 2.0);
+        Ratio("heightmap export 128x128 / libpng encode", "BM_HeightmapExport", "BM_HeightmapExportFloor", 2.0);
     }
 
 private:

@@ -14,6 +14,7 @@ void AddSettingsCommands(CLI::App& app);
 void AddPackCommands(CLI::App& app);
 void AddTerrainCommands(CLI::App& app);
 void AddPreviewCommands(CLI::App& app);
+void AddHeightmapCommands(CLI::App& app);
 
 [[noreturn]] void Fail(const std::string& message);
 

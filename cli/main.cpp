@@ -16,5 +16,6 @@ int main(int argc, char** argv)
     tervale::cli::AddPackCommands(app);
     tervale::cli::AddTerrainCommands(app);
     tervale::cli::AddPreviewCommands(app);
+    tervale::cli::AddHeightmapCommands(app);
     return tervale::cli::RunCommandLine(app, argc, argv, std::cerr);
 }

@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "heightmap/HeightmapCommands.h"
 #include "level/LevelFiles.h"
 #include "mapview/FrmMap.h"
 #include "mapview/FrmToolBar.h"
@@ -136,6 +137,21 @@ void MdiMain::mnuOpen_Click()
     m_state.Map.SelectedObject = 0;
     m_state.Map.HoverObject = 0;
     m_tools.Editor->UpdateInfo();
+}
+
+void MdiMain::mnuImportHeightmap_Click()
+{
+    ImportHeightmap(m_state, m_host);
+}
+
+void MdiMain::mnuExportHeightmap_Click()
+{
+    ExportHeightmap(m_state, m_host);
+}
+
+void MdiMain::mnuExportMapPicture_Click()
+{
+    ExportMapPicture(m_state, m_host);
 }
 
 void MdiMain::mnuCheckNewVersion_Click()

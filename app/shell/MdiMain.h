@@ -70,6 +70,9 @@ public:
     // Menu commands.
     void mnuSave_Click();
     void mnuOpen_Click();
+    void mnuImportHeightmap_Click();
+    void mnuExportHeightmap_Click();
+    void mnuExportMapPicture_Click();
     void mnuCheckNewVersion_Click();
     void mnuExit_Click();
     void mnuEditUnit_Click();

@@ -46,6 +46,9 @@ void MdiMain::BuildFileMenu()
     QMenu* file = NewMenu(nullptr, "&File", "mnuFile");
     NewItem(file, "&Save", "mnuSave", [this] { mnuSave_Click(); });
     NewItem(file, "&Open...", "mnuOpen", [this] { mnuOpen_Click(); });
+    NewItem(file, "&Import heightmap...", "mnuImportHeightmap", [this] { mnuImportHeightmap_Click(); });
+    NewItem(file, "E&xport heightmap...", "mnuExportHeightmap", [this] { mnuExportHeightmap_Click(); });
+    NewItem(file, "Export map &picture...", "mnuExportMapPicture", [this] { mnuExportMapPicture_Click(); });
     NewSeparator(file, "streepzoveel01");
     NewItem(file, "&Check for new version...", "mnuCheckNewVersion", [this] { mnuCheckNewVersion_Click(); });
     NewSeparator(file, "mnuStreep1");

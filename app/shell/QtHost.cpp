@@ -132,13 +132,41 @@ std::optional<std::string> QtHost::AskText(const std::string& prompt, const std:
     return ok ? std::optional<std::string>(text.toStdString()) : std::nullopt;
 }
 
-std::optional<std::string> QtHost::AskOpenFile(const std::string& folder, const QString& filter)
+std::optional<std::string> QtHost::AskOpenFile(const std::string& folder, const QString& filter,
+                                               const std::string& title)
 {
     if (m_fileChooser) {
         return m_fileChooser(folder, filter);
     }
-    const QString chosen = QFileDialog::getOpenFileName(m_window, QStringLiteral("Open"), ToQt(folder), filter);
+    const QString chosen = QFileDialog::getOpenFileName(m_window, ToQt(title), ToQt(folder), filter);
     return chosen.isEmpty() ? std::nullopt : std::optional<std::string>(chosen.toStdString());
+}
+
+std::optional<std::string> QtHost::AskSaveFile(const std::string& folder, const QString& filter,
+                                               const std::string& title, const std::string& defaultSuffix)
+{
+    if (m_saveFileChooser) {
+        return m_saveFileChooser(folder, filter);
+    }
+    QFileDialog dialog(m_window, ToQt(title), ToQt(folder), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(ToQt(defaultSuffix));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst().toStdString();
+}
+
+std::optional<int> QtHost::AskNumber(const std::string& prompt, const std::string& title, int preset, int minimum,
+                                     int maximum)
+{
+    if (m_numberAsker) {
+        return m_numberAsker(prompt, title, preset, minimum, maximum);
+    }
+    bool ok = false;
+    const int number = QInputDialog::getInt(m_window, ToQt(title), ToQt(prompt), preset, minimum, maximum, 1, &ok);
+    return ok ? std::optional<int>(number) : std::nullopt;
 }
 
 QString QtFileFilter(const std::string& filter)

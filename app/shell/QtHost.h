@@ -27,6 +27,9 @@ public:
                                                         shell::MessageButtons buttons)>;
     // Gives the chosen file's full path, or nothing when cancelled.
     using FileChooser = std::function<std::optional<std::string>(const std::string& folder, const QString& filter)>;
+    // Gives the number chosen, or nothing when cancelled.
+    using NumberAsker = std::function<std::optional<int>(const std::string& prompt, const std::string& title,
+                                                         int preset, int minimum, int maximum)>;
 
     QtHost(shell::ProgramState& state, mapview::MapImage& image);
 
@@ -46,12 +49,22 @@ public:
     // A text input box with prompt and title; nothing when cancelled.
     std::optional<std::string> AskText(const std::string& prompt, const std::string& title);
     // The open-file dialog, starting in folder.
-    std::optional<std::string> AskOpenFile(const std::string& folder, const QString& filter);
+    std::optional<std::string> AskOpenFile(const std::string& folder, const QString& filter,
+                                           const std::string& title = "Open");
+    // The save-file dialog, starting in folder; it asks before replacing a
+    // file, and a name typed without extension gets defaultSuffix.
+    std::optional<std::string> AskSaveFile(const std::string& folder, const QString& filter, const std::string& title,
+                                           const std::string& defaultSuffix);
+    // A whole number in minimum..maximum, preset shown first.
+    std::optional<int> AskNumber(const std::string& prompt, const std::string& title, int preset, int minimum,
+                                 int maximum);
 
     // Replace the dialogs, for tests.
     void SetAnswerer(Answerer answerer) { m_answerer = std::move(answerer); }
     void SetTextAsker(mapview::AskText asker) { m_textAsker = std::move(asker); }
     void SetFileChooser(FileChooser chooser) { m_fileChooser = std::move(chooser); }
+    void SetSaveFileChooser(FileChooser chooser) { m_saveFileChooser = std::move(chooser); }
+    void SetNumberAsker(NumberAsker asker) { m_numberAsker = std::move(asker); }
 
     const std::string& StatusText() const { return m_statusText; }
     const std::string& Caption() const { return m_caption; }
@@ -68,6 +81,8 @@ private:
     Answerer m_answerer;
     mapview::AskText m_textAsker;
     FileChooser m_fileChooser;
+    FileChooser m_saveFileChooser;
+    NumberAsker m_numberAsker;
 };
 
 // "Quarrow 3 Levels|*.DAT" as a Qt file filter, each pattern also in lower
