@@ -35,6 +35,7 @@ public:
         Ratio("brush stroke + redraw / full repaint", "BM_BrushStroke", "BM_FullRepaint", 1.0 / 10);
         Ratio("load + save / raw read + write", "BM_LoadSave", "BM_RawReadWrite", 3.0);
         Ratio("random level (defaults) / its draws + writes", "BM_RandomLevel", "BM_RandomLevelFloor", 2.0);
+        Ratio("shaded 800 x 600 frame / picture + depth fill", "BM_ShadedFrame", "BM_ShadedFrameFloor", 10.0);
     }
 
 private:
