@@ -31,6 +31,8 @@ protected:
         FrmView3D* view = Main().View3D();
         EXPECT_NE(view, nullptr);
         EXPECT_TRUE(QTest::qWaitFor([view] { return view->FramesDrawn() > 0; }, 5000));
+        // Let the window settle at its size.
+        QTest::qWait(2 * FrmView3D::RedrawIntervalMs);
         return *view;
     }
 

@@ -302,8 +302,8 @@ TEST_F(PreviewTest, TheWireFrameKeepsItsPixels)
         int width, height;
         std::uint64_t fingerprint;
     } cases[] = {
-        {PreviewPictureWidth, PreviewPictureHeight, 0ULL},
-        {960, 540, 0ULL},
+        {PreviewPictureWidth, PreviewPictureHeight, 6203210308711132553ULL},
+        {960, 540, 13257966347624706703ULL},
     };
     for (const auto& c : cases) {
         CreatePreviewData(data, level, c.width, c.height);

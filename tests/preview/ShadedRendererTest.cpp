@@ -146,6 +146,7 @@ TEST_F(ShadedRendererTest, TurningHalfWayRoundMirrorsAMirrorSymmetricLevel)
         }
     }
     options.Camera = {0.0F, 35.0F, 180.0F};
+    options.Sun = {90.0F, 40.0F}; // from the east: the sun too is symmetric from north to south
     const ShadedPicture north = Render();
     options.Camera.Yaw = 180.0F;
     const ShadedPicture south = Render();
@@ -204,9 +205,10 @@ TEST(OrbitCameraTest, TurnsWrapTheYawAndHoldThePitchAndDistance)
         float yaw, pitch, zoom;
         float wantYaw, wantPitch, wantDistance;
     } cases[] = {
-        {20.0F, 10.0F, 0.5F, 50.0F, 50.0F, 100.0F},
-        {-40.0F, -100.0F, 0.01F, 350.0F, OrbitCamera::MinPitch, OrbitCamera::MinDistance},
-        {700.0F, 100.0F, 100.0F, 10.0F, OrbitCamera::MaxPitch, OrbitCamera::MaxDistance},
+        {20.0F, 10.0F, 0.5F, OrbitCamera::DefaultYaw + 20.0F, OrbitCamera::DefaultPitch + 10.0F,
+         OrbitCamera::DefaultDistance / 2.0F},
+        {-OrbitCamera::DefaultYaw - 10.0F, -100.0F, 0.01F, 350.0F, OrbitCamera::MinPitch, OrbitCamera::MinDistance},
+        {690.0F - OrbitCamera::DefaultYaw, 100.0F, 100.0F, 330.0F, OrbitCamera::MaxPitch, OrbitCamera::MaxDistance},
     };
     for (const auto& c : cases) {
         OrbitCamera camera;
