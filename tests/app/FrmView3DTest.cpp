@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
@@ -107,25 +108,32 @@ TEST_F(FrmView3DTest, EditsRedrawTheViewAtMostTenTimesASecond)
     const int frames = view.FramesDrawn();
 
     // A burst of changes, each ending in a map redraw as a brush stroke's
-    // steps do, draws nothing at once.
+    // steps do (which let waiting events run, the view's timer among them).
+    QElapsedTimer clock;
+    clock.start();
     for (int step = 0; step < 30; ++step) {
         Editor().State().Level.Map.Heights(40 + step, 64) = 1024;
         Editor().Host().RedrawMap();
     }
-    EXPECT_EQ(view.FramesDrawn(), frames);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.FramesDrawn() > frames; }, 5000));
-    EXPECT_NE(view.Image(), before) << "the new ridge shows";
     QTest::qWait(3 * FrmView3D::RedrawIntervalMs);
-    EXPECT_EQ(view.FramesDrawn(), frames + 1) << "the burst is drawn once";
+    const qint64 took = clock.elapsed();
+    const int drawn = view.FramesDrawn() - frames;
+    EXPECT_GE(drawn, 1);
+    EXPECT_LE(drawn, took / FrmView3D::RedrawIntervalMs + 1) << "at most ten a second over " << took << " ms";
+    EXPECT_NE(view.Image(), before) << "the new ridge shows";
+    // Without changes nothing more is drawn.
+    QTest::qWait(3 * FrmView3D::RedrawIntervalMs);
+    const int settled = view.FramesDrawn();
+    EXPECT_EQ(settled, frames + drawn);
 
     // A hidden view only notes the change, and draws it when shown again.
     MdiMain::HideChild(&view);
     Editor().State().Level.Map.Heights(20, 20) = 1024;
     Editor().Host().RedrawMap();
     QTest::qWait(2 * FrmView3D::RedrawIntervalMs);
-    EXPECT_EQ(view.FramesDrawn(), frames + 1);
+    EXPECT_EQ(view.FramesDrawn(), settled);
     MdiMain::ShowChild(&view);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.FramesDrawn() > frames + 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.FramesDrawn() > settled; }, 5000));
 }
 
 } // namespace
