@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -150,12 +151,20 @@ TEST_F(ShadedRendererTest, TurningHalfWayRoundMirrorsAMirrorSymmetricLevel)
     const ShadedPicture north = Render();
     options.Camera.Yaw = 180.0F;
     const ShadedPicture south = Render();
+    // Colours apart by more than a shade: a cell's two triangles are split
+    // along the same diagonal both ways where its corners give no preference,
+    // and a small triangle takes its corners' mean colour, so the mirrored
+    // pictures may differ by a shade here and there.
+    const auto apart = [](Colour a, Colour b) {
+        return std::abs(mapview::Red(a) - mapview::Red(b)) > 8 || std::abs(mapview::Green(a) - mapview::Green(b)) > 8 ||
+               std::abs(mapview::Blue(a) - mapview::Blue(b)) > 8;
+    };
     int mirrored = 0;
     int same = 0;
     for (int y = 0; y < north.Height(); ++y) {
         for (int x = 0; x < north.Width(); ++x) {
-            mirrored += north.Pixel(x, y) != south.Pixel(north.Width() - 1 - x, y);
-            same += north.Pixel(x, y) != south.Pixel(x, y);
+            mirrored += apart(north.Pixel(x, y), south.Pixel(north.Width() - 1 - x, y));
+            same += apart(north.Pixel(x, y), south.Pixel(x, y));
         }
     }
     const int total = north.Width() * north.Height();
