@@ -41,6 +41,7 @@ public:
               "BM_CatalogueSortAscending", 3.0);
         Ratio("heightmap import 1024x1024 / libpng decode", "BM_HeightmapImport", "BM_HeightmapImportFloor", 2.0);
         Ratio("heightmap export 128x128 / libpng encode", "BM_HeightmapExport", "BM_HeightmapExportFloor", 2.0);
+        Ratio("shaded 800 x 600 frame / picture + depth fill", "BM_ShadedFrame", "BM_ShadedFrameFloor", 10.0);
     }
 
 private:

@@ -8,11 +8,13 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 #include "heightmap/HeightmapCommands.h"
 #include "level/LevelFiles.h"
 #include "mapview/FrmMap.h"
 #include "mapview/FrmToolBar.h"
+#include "preview/FrmView3D.h"
 #include "settings/SettingsFile.h"
 #include "shell/AboutWindow.h"
 #include "shell/GameFolder.h"
@@ -186,7 +188,17 @@ void MdiMain::mnuEditMap_Click()
 
 void MdiMain::mnu3DPreview_Click()
 {
-    m_host.ShowMessage("This feature will be available in the next version!", AppTitle, shell::MessageButtons::Ok);
+    if (!m_view3D) {
+        m_view3D = new FrmView3D(m_state.Level, m_state.Map);
+        AddChild(m_view3D, false)->resize(660, 520);
+        // Every change to the level ends in a map redraw; the view follows on its own timer.
+        m_host.AddRedrawListener([view = QPointer<FrmView3D>(m_view3D)] {
+            if (view) {
+                view->LevelChanged();
+            }
+        });
+    }
+    ShowChild(m_view3D);
 }
 
 void MdiMain::BS_Click(int index)

@@ -23,6 +23,7 @@ namespace tervale::app {
 class AboutWindow;
 class FrmMap;
 class FrmToolBar;
+class FrmView3D;
 class HelpWindow;
 class PathDialog;
 class QtHost;
@@ -61,6 +62,8 @@ public:
     PathDialog* mdiPath() const { return m_mdiPath; }
     AboutWindow* frmAbout() const { return m_frmAbout; }
     HelpWindow* Help() const { return m_help; }
+    // The 3D view, made when first opened.
+    FrmView3D* View3D() const { return m_view3D; }
     const ProgramFolders& Folders() const { return m_folders; }
     const registry::RegistryView& Registry() const { return m_registry; }
     QAction* BS(int index) const { return m_bs.at(static_cast<std::size_t>(index - 1)); }
@@ -132,6 +135,7 @@ private:
     PathDialog* m_mdiPath = nullptr;
     AboutWindow* m_frmAbout = nullptr;
     HelpWindow* m_help = nullptr;
+    FrmView3D* m_view3D = nullptr;
     QAction* m_mnuEditUnit = nullptr;
     QAction* m_mnuEditMap = nullptr;
     std::array<QAction*, 4> m_bs{};

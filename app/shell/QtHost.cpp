@@ -120,6 +120,9 @@ void QtHost::DoEvents()
 void QtHost::RedrawMap()
 {
     mapview::RedrawMap(m_state.Level, m_state.Map, m_state.Random, m_image, *this);
+    for (const auto& listener : m_redrawListeners) {
+        listener();
+    }
 }
 
 std::optional<std::string> QtHost::AskText(const std::string& prompt, const std::string& title)

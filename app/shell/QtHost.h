@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "mapview/MaintenancePrompt.h"
 #include "mapview/MapImage.h"
@@ -44,7 +45,12 @@ public:
     shell::MessageAnswer ShowMessage(const std::string& text, const std::string& title,
                                      shell::MessageButtons buttons) override;
     void DoEvents() override;
+    // Brings the map up to date, then tells the redraw listeners.
     void RedrawMap() override;
+
+    // Called after every redraw of the map, which every change to the level
+    // ends with. A listener must return at once: it runs inside brush strokes.
+    void AddRedrawListener(std::function<void()> listener) { m_redrawListeners.push_back(std::move(listener)); }
 
     // A text input box with prompt and title; nothing when cancelled.
     std::optional<std::string> AskText(const std::string& prompt, const std::string& title);
@@ -83,6 +89,7 @@ private:
     FileChooser m_fileChooser;
     FileChooser m_saveFileChooser;
     NumberAsker m_numberAsker;
+    std::vector<std::function<void()>> m_redrawListeners;
 };
 
 // "Quarrow 3 Levels|*.DAT" as a Qt file filter, each pattern also in lower

@@ -9,6 +9,7 @@
 #include "EditorFixture.h"
 #include "LevelSession.h"
 #include "level/LevelFiles.h"
+#include "preview/FrmView3D.h"
 #include "settings/SettingsReader.h"
 #include "shell/AboutWindow.h"
 #include "shell/QtHost.h"
@@ -168,12 +169,12 @@ TEST_F(MdiMainTest, OpenLoadsTheChosenFileLowerCasedWithoutItsExtension)
 TEST_F(MdiMainTest, PreviewHelpAndAbout)
 {
     Main().mnu3DPreview_Click();
-    ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_EQ(m_messages[0].text, "This feature will be available in the next version!");
+    ASSERT_NE(Main().View3D(), nullptr) << "the 3D view opens";
+    EXPECT_TRUE(Main().View3D()->isVisible());
 
     Main().mnuHelpContents_Click();
     ASSERT_NE(Main().Help(), nullptr);
-    EXPECT_EQ(m_messages.size(), 1u) << "the help pages are there";
+    EXPECT_TRUE(m_messages.empty()) << "the help pages are there";
 
     Main().mnuAbout_Click();
     EXPECT_TRUE(AboutWindow::AboutText().startsWith("Tervale v1.3.1\r\n\r\n"));

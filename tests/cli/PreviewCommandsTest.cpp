@@ -10,6 +10,7 @@
 #include "TempFolder.h"
 #include "preview/PreviewData.h"
 #include "preview/RasterSurface.h"
+#include "preview/ShadedRenderer.h"
 
 namespace tervale::test {
 namespace {
@@ -30,6 +31,17 @@ protected:
         preview::RasterSurface surface(width, height);
         preview::DrawSurface(*data, surface);
         return cli::EncodePng(surface.Bytes(), width, height);
+    }
+
+    // The shaded view the engine draws of the sample level, as PNG bytes.
+    std::vector<std::uint8_t> ExpectedShaded(const preview::ShadedOptions& options, int width, int height)
+    {
+        LevelSession session;
+        EXPECT_TRUE(session.Load((temp / "Sample").string(), level::LoadMode::ReadOnly).ok);
+        preview::ShadedPicture picture(width, height);
+        preview::ShadedRenderer renderer;
+        renderer.Render(session.state.Level, session.state.Map, options, picture);
+        return cli::EncodePng(picture.RgbBytes(), width, height);
     }
 
     TempFolder temp;
@@ -55,6 +67,29 @@ TEST_F(PreviewCommandsTest, WritesTheEnginesPictureAtTheWindowsSizeOrTheOneAsked
     }
 }
 
+TEST_F(PreviewCommandsTest, ShadedDrawsTheEnginesViewFromTheCameraAskedFor)
+{
+    preview::ShadedOptions turned;
+    turned.Camera.Yaw = 270.0F; // -90 given
+    turned.Camera.Pitch = 60.0F;
+    turned.Exaggeration = 2.5F;
+    const struct {
+        std::string arguments;
+        preview::ShadedOptions options;
+        int width, height;
+    } cases[] = {
+        {"", {}, 800, 600},
+        {" --yaw -90 --pitch 60 --exaggerate 2.5 --width 320 --height 200", turned, 320, 200},
+    };
+    for (const auto& c : cases) {
+        const fs::path png = temp / "shaded.png";
+        const CliRun run =
+            RunCli("preview " + Quoted(temp / "sample") + " -o " + Quoted(png) + " --shaded" + c.arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(ReadBytes(png), ExpectedShaded(c.options, c.width, c.height)) << c.arguments;
+    }
+}
+
 TEST_F(PreviewCommandsTest, FailuresWriteNothing)
 {
     const struct {
@@ -65,6 +100,11 @@ TEST_F(PreviewCommandsTest, FailuresWriteNothing)
         {"preview " + Quoted(temp / "Sample") + " -o " + Quoted(temp / "no" / "out.png"), "out.png"},
         {"preview " + Quoted(temp / "Sample") + " -o " + Quoted(temp / "out.png") + " --width 0", "--width"},
         {"preview " + Quoted(temp / "Sample") + " -o " + Quoted(temp / "out.png") + " --height 100000", "--height"},
+        // The camera belongs to the shaded view only.
+        {"preview " + Quoted(temp / "Sample") + " -o " + Quoted(temp / "out.png") + " --yaw 10", "--shaded"},
+        {"preview " + Quoted(temp / "Sample") + " -o " + Quoted(temp / "out.png") + " --shaded --pitch 95", "--pitch"},
+        {"preview " + Quoted(temp / "Sample") + " -o " + Quoted(temp / "out.png") + " --shaded --exaggerate 0",
+         "--exaggerate"},
     };
     for (const auto& c : cases) {
         const CliRun run = RunCli(c.arguments);

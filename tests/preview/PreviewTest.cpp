@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "preview/PreviewData.h"
@@ -271,6 +273,44 @@ TEST(RasterSurfaceTest, DrawsOnePixelLinesAndCircleOutlinesCutAtTheEdges)
     EXPECT_EQ(raster.Pixel(11, 5), white);
     raster.Clear();
     EXPECT_EQ(raster.Pixel(0, 5), 0U);
+}
+
+// FNV-1a over the picture's bytes.
+std::uint64_t Fingerprint(const std::vector<std::uint8_t>& bytes)
+{
+    std::uint64_t hash = 0xCBF29CE484222325ULL;
+    for (const std::uint8_t byte : bytes) {
+        hash = (hash ^ byte) * 0x100000001B3ULL;
+    }
+    return hash;
+}
+
+// The wire frame of a fixed level, pixel for pixel as it was drawn before the
+// shaded view was added beside it: what the preview window and `tervale-cli
+// preview` without --shaded show must not move.
+TEST_F(PreviewTest, TheWireFrameKeepsItsPixels)
+{
+    for (int x = 1; x <= 128; ++x) {
+        for (int y = 1; y <= 128; ++y) {
+            const int ridge = std::abs(x - 40) + std::abs(y - 70);
+            level.Map.Heights(x, y) = static_cast<std::int16_t>(std::max(0, 900 - 12 * ridge) + (x * 7 + y * 13) % 50);
+        }
+    }
+    AddObject(3, 1, 7, 1, 80, 140);
+    AddObject(9, 2, 7, 1, 200, 30);
+    const struct {
+        int width, height;
+        std::uint64_t fingerprint;
+    } cases[] = {
+        {PreviewPictureWidth, PreviewPictureHeight, 6203210308711132553ULL},
+        {960, 540, 13257966347624706703ULL},
+    };
+    for (const auto& c : cases) {
+        CreatePreviewData(data, level, c.width, c.height);
+        RasterSurface raster(c.width, c.height);
+        DrawSurface(data, raster);
+        EXPECT_EQ(Fingerprint(raster.Bytes()), c.fingerprint) << c.width << " x " << c.height;
+    }
 }
 
 } // namespace

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+
+#include "preview/ShadedPicture.h"
+
+namespace tervale::preview {
+
+// A triangle's corner ready for the picture: its position in pixels as fixed
+// point numbers with SubPixelBits fraction bits, measured so that pixel
+// (px, py) is sampled at (px << SubPixelBits, py << SubPixelBits); its inverse
+// distance; and its colour, each component scaled by 65536 with half a unit
+// added (ColourScale), so that shifting right by 16 rounds it.
+struct RasterVertex {
+    static constexpr int SubPixelBits = 8;
+    static constexpr float ColourScale = 65536.0F;
+    // Positions beyond this many pixels from the picture are not taken: the
+    // edge arithmetic below stays within 64 bits up to there.
+    static constexpr float GuardPixels = 1 << 21;
+
+    std::int32_t X = 0;
+    std::int32_t Y = 0;
+    float Depth = 0.0F;
+    std::uint32_t Red = 0;
+    std::uint32_t Green = 0;
+    std::uint32_t Blue = 0;
+
+    // From a position in pixels (pixel (px, py) covering px..px + 1), an
+    // inverse distance and a colour with components 0..255. False when the
+    // position is out of the guard band.
+    bool Set(float x, float y, float depth, float red, float green, float blue);
+};
+
+// Draws into a shaded picture with a depth test: a pixel is written only when
+// what is drawn there is nearer than what the picture holds.
+class TriangleRaster {
+public:
+    explicit TriangleRaster(ShadedPicture& picture);
+
+    // A triangle whose corners run clockwise on the picture (a front face);
+    // one running the other way is a back face and draws nothing. Colour and
+    // depth are interpolated across it. A pixel whose centre lies on an edge
+    // shared by two triangles belongs to exactly one of them.
+    void Draw(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);
+
+    // An upright box facing the viewer over pixels x0..x1 − 1, y0..y1 − 1
+    // (cut to the picture), all at one depth: a one-pixel rim, the body, and
+    // its right third in the shade colour.
+    struct Box {
+        int x0, y0, x1, y1;
+        float depth;
+        std::uint32_t body, shade, rim;
+    };
+    void DrawBox(const Box& box);
+
+private:
+    std::uint32_t* m_pixels;
+    float* m_depth;
+    int m_width;
+    int m_height;
+};
+
+} // namespace tervale::preview
