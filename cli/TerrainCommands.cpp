@@ -39,7 +39,7 @@ void RunFilter(const FilterOptions& options)
     }
     CliHost host(session.state, session.image, false, true);
     if (options.filter == "clear") {
-        terrain::mnuClear_Click(session.state);
+        terrain::mnuClear_Click(session.state, host);
     } else if (options.filter == "smooth") {
         terrain::mnuSmoothLS_Click(session.state, host);
     } else if (options.filter == "relief") {

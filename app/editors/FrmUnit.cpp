@@ -127,7 +127,11 @@ void FrmUnit::BuildControls(const std::filesystem::path& programFolder)
             [this, &fields] { KindEdited(*m_txtUnitID, fields.UnitIdText, "UnitID"); });
     connect(m_txtUnitID2, &QLineEdit::textEdited, this,
             [this, &fields] { KindEdited(*m_txtUnitID2, fields.UnitId2Text, "UnitID2"); });
-    connect(m_cmbColor, &QComboBox::activated, this, [&fields](int index) { fields.OwnerIndex = index; });
+    connect(m_cmbColor, &QComboBox::activated, this, [this, &fields](int index) {
+        fields.OwnerIndex = index;
+        m_model.OwnerChanged();
+        ShowFields();
+    });
     connect(m_lstDirection, &QComboBox::activated, this, &FrmUnit::lstDirection_Change);
     connect(m_cmbFast, &QComboBox::activated, this, &FrmUnit::cmbFast_Click);
     connect(m_cmdCreate, &QPushButton::clicked, this, &FrmUnit::cmdCreate_Click);
@@ -189,6 +193,7 @@ void FrmUnit::Command1_Click()
     m_model.Command1_Click();
     // A refused kind stays in its box, with its reason, for the user to mend.
     ShowFields();
+    emit ObjectEdited();
 }
 
 void FrmUnit::cmbFast_Click(int index)
@@ -197,6 +202,7 @@ void FrmUnit::cmbFast_Click(int index)
     m_model.Fields().QuickPickIndex = index;
     m_model.cmbFast_Click();
     ShowFields();
+    emit ObjectEdited();
 }
 
 void FrmUnit::cmdCreate_Click()
@@ -204,6 +210,7 @@ void FrmUnit::cmdCreate_Click()
     FillQuickPick();
     m_model.cmdCreate_Click();
     ShowFields();
+    emit ObjectEdited();
 }
 
 void FrmUnit::cmdDelete_Click()
@@ -211,6 +218,7 @@ void FrmUnit::cmdDelete_Click()
     FillQuickPick();
     m_model.cmdDelete_Click();
     ShowFields();
+    emit ObjectEdited();
 }
 
 void FrmUnit::lstDirection_Change(int index)
@@ -219,6 +227,7 @@ void FrmUnit::lstDirection_Change(int index)
     m_model.Fields().DirectionIndex = index;
     m_model.lstDirection_Change();
     ShowFields();
+    emit ObjectEdited();
 }
 
 void FrmUnit::closeEvent(QCloseEvent* event)

@@ -44,6 +44,10 @@ public:
     void cmdDelete_Click();
     void lstDirection_Change(int index);
 
+signals:
+    // An operation of the window may have changed the level's objects.
+    void ObjectEdited();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -124,6 +124,7 @@ void MdiAllies::BindText(QLineEdit& box, std::string& text)
         text = typed.toStdString();
         m_header.Touch();
         m_shownRevision = m_header.Revision();
+        emit HeaderEdited();
     });
 }
 
@@ -131,6 +132,7 @@ void MdiAllies::Box_Click(int row, int column, bool checked)
 {
     m_header.SetChecked(row, column, checked);
     ShowHeader();
+    emit HeaderEdited();
 }
 
 void MdiAllies::ShowHeader()

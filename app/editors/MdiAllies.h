@@ -34,6 +34,10 @@ public:
     // header mirrors it and recomputes the masks.
     void Box_Click(int row, int column, bool checked);
 
+signals:
+    // The user typed a text or clicked a box.
+    void HeaderEdited();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

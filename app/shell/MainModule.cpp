@@ -98,8 +98,7 @@ void MainModule::Main()
 
     PlaceToolWindows();
     m_mdiMain->BS_Click(4);
-    level::LoadLevel(settings::ReadSetting(settings, "last session", "level", m_state.LevelsFolder + "levl2001"),
-                     m_state.Level, m_state.Map.Cache, m_host);
+    m_mdiMain->OpenLevel(settings::ReadSetting(settings, "last session", "level", m_state.LevelsFolder + "levl2001"));
     m_host.DoEvents();
     m_host.RedrawMap();
 }

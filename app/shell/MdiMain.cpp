@@ -10,6 +10,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include "editors/FrmUnit.h"
+#include "editors/MdiAllies.h"
 #include "heightmap/HeightmapCommands.h"
 #include "level/LevelFiles.h"
 #include "mapview/FrmMap.h"
@@ -35,22 +37,6 @@ namespace tervale::app {
 namespace {
 
 const std::string AppTitle = "Tervale";
-
-// The path chosen in the open dialog as the load takes it: lower case, and
-// without a final ".dat". Level files are matched without regard to case, so
-// the lower-case path still finds the files as they are spelled on disk.
-std::string LevelPathFromChosenFile(std::string path)
-{
-    for (char& c : path) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    if (path.ends_with(".dat")) {
-        path.resize(path.size() - 4);
-    }
-    return path;
-}
 
 } // namespace
 
@@ -79,6 +65,13 @@ MdiMain::MdiMain(shell::ProgramState& state, QtHost& host, mapview::MapImage& im
     AddChild(m_mdiPath, true);
     m_frmAbout = new AboutWindow(m_folders.Program);
     AddChild(m_frmAbout, true);
+
+    // Every change to the level ends in a redraw, but for the level variables,
+    // which say so themselves: both bring the caption's marker up to date.
+    m_host.AddRedrawListener([this] { UpdateModified(); });
+    connect(static_cast<MdiAllies*>(m_tools.mdiAllies), &MdiAllies::HeaderEdited, this, &MdiMain::UpdateModified);
+    connect(static_cast<FrmUnit*>(m_tools.frmUnit), &FrmUnit::ObjectEdited, this, &MdiMain::UpdateModified);
+    FillRecentMenu();
 }
 
 MdiMain::~MdiMain() = default;
@@ -119,26 +112,6 @@ void MdiMain::HideChild(QWidget* window)
     } else {
         window->hide();
     }
-}
-
-void MdiMain::mnuSave_Click()
-{
-    level::SaveLevel(m_state.Level.CurrentLevelPath, m_state.Level, m_host);
-}
-
-void MdiMain::mnuOpen_Click()
-{
-    const std::optional<std::string> chosen =
-        m_host.AskOpenFile(m_state.LevelsFolder, QtFileFilter("Quarrow 3 Levels|*.DAT"));
-    if (!chosen) {
-        return;
-    }
-    level::LoadLevel(LevelPathFromChosenFile(*chosen), m_state.Level, m_state.Map.Cache, m_host);
-    // The slots now belong to another level: a selection kept from the old one
-    // would take the object editor's fields on the next click.
-    m_state.Map.SelectedObject = 0;
-    m_state.Map.HoverObject = 0;
-    m_tools.Editor->UpdateInfo();
 }
 
 void MdiMain::mnuImportHeightmap_Click()
@@ -218,18 +191,20 @@ void MdiMain::mnuRedraw_Click()
 void MdiMain::mnuSpread_Click()
 {
     terrain::mnuSpread_Click(m_state, m_host);
+    WholeLevelChanged();
 }
 
 void MdiMain::mnuDeleteAllObjects_Click()
 {
     terrain::mnuDeleteAllObjects_Click(m_state, m_host);
     // The object editor lets go of the object it showed.
-    m_tools.Editor->UpdateInfo();
+    WholeLevelChanged();
 }
 
 void MdiMain::mnuClear_Click()
 {
-    terrain::mnuClear_Click(m_state);
+    terrain::mnuClear_Click(m_state, m_host);
+    WholeLevelChanged();
 }
 
 void MdiMain::mnuSmoothLS_Click()
@@ -280,6 +255,11 @@ void MdiMain::MDIForm_QueryUnload(bool& cancel)
     if (!written.ok) {
         m_host.ShowMessage(written.error, AppTitle, shell::MessageButtons::Ok);
     }
+    // Nothing to lose, nothing to ask.
+    if (!HasUnsavedChanges()) {
+        EndProgram();
+        return;
+    }
     switch (m_host.ShowMessage("Do you want to save the level?", "Exit Tervale", shell::MessageButtons::YesNoCancel)) {
     case shell::MessageAnswer::Yes:
         // A save that fails has told the user why; the program stays so the
@@ -288,6 +268,7 @@ void MdiMain::MDIForm_QueryUnload(bool& cancel)
             cancel = true;
             return;
         }
+        LevelMatchesFiles();
         EndProgram();
         return;
     case shell::MessageAnswer::No: EndProgram(); return;

@@ -73,6 +73,10 @@ public:
     // Menu commands.
     void mnuSave_Click();
     void mnuOpen_Click();
+    void mnuNew_Click();
+    void mnuSaveAs_Click();
+    // An item of "Recent levels": opens that level, or drops a missing one from the list.
+    void mnuRecent_Click(const std::string& levelPath);
     void mnuImportHeightmap_Click();
     void mnuExportHeightmap_Click();
     void mnuExportMapPicture_Click();
@@ -92,6 +96,23 @@ public:
     void mnuPathChange_Click();
     void mnuHelpContents_Click();
     void mnuAbout_Click();
+
+    // Loads a level as Open does once the question of unsaved changes is
+    // settled: the selection is dropped, the object editor and the caption
+    // show the new level, and a level whose files exist goes first in the
+    // recent levels. Returns whether it loaded.
+    bool OpenLevel(const std::string& levelPath);
+    // Asks "Save changes to PATH?" when the level has unsaved changes. True
+    // when the caller may go on: nothing to save, saved, or not wanted.
+    bool SettleUnsavedChanges();
+    // Whether the level holds changes its files do not; the caption's "*" follows it.
+    bool HasUnsavedChanges() const;
+    // Brings the caption's marker up to date with the level.
+    void UpdateModified();
+    // After a command that changed the whole level: the object editor shows
+    // the selection as it now is.
+    void WholeLevelChanged();
+    QMenu* mnuRecent() const { return m_mnuRecent; }
 
     // The mode: the checks of the two mode items, which the map view follows.
     void SetMode(mapview::EditMode mode);
@@ -123,6 +144,10 @@ private:
     QAction* NewItem(QMenu* menu, const char* caption, const char* name, std::function<void()> onClick);
     void NewSeparator(QMenu* menu, const char* name);
     void EndProgram();
+    // The level's files now hold what the editor holds.
+    void LevelMatchesFiles();
+    void RememberRecent(const std::string& levelPath);
+    void FillRecentMenu();
 
     shell::ProgramState& m_state;
     QtHost& m_host;
@@ -139,6 +164,7 @@ private:
     QAction* m_mnuEditUnit = nullptr;
     QAction* m_mnuEditMap = nullptr;
     std::array<QAction*, 4> m_bs{};
+    QMenu* m_mnuRecent = nullptr;
     QLabel* m_statusText = nullptr;
     std::array<QLabel*, 3> m_panels{};
     bool m_ended = false;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 
 #include "shell/MdiMain.h"
@@ -46,6 +47,9 @@ void MdiMain::BuildFileMenu()
     QMenu* file = NewMenu(nullptr, "&File", "mnuFile");
     NewItem(file, "&Save", "mnuSave", [this] { mnuSave_Click(); });
     NewItem(file, "&Open...", "mnuOpen", [this] { mnuOpen_Click(); });
+    NewItem(file, "&New level...", "mnuNew", [this] { mnuNew_Click(); });
+    NewItem(file, "Save &As...", "mnuSaveAs", [this] { mnuSaveAs_Click(); });
+    m_mnuRecent = NewMenu(file, "Recent levels", "mnuRecent");
     NewItem(file, "&Import heightmap...", "mnuImportHeightmap", [this] { mnuImportHeightmap_Click(); });
     NewItem(file, "E&xport heightmap...", "mnuExportHeightmap", [this] { mnuExportHeightmap_Click(); });
     NewItem(file, "Export map &picture...", "mnuExportMapPicture", [this] { mnuExportMapPicture_Click(); });
@@ -122,6 +126,12 @@ void MdiMain::BuildStatusBar()
         bar->addPermanentWidget(m_panels[i]);
     }
     m_host.Attach(this, m_statusText, m_panels);
+    // Long work that can be stopped shows this button beside its progress.
+    auto* stop = new QPushButton(QStringLiteral("Stop"), bar);
+    stop->setObjectName(QStringLiteral("cmdStop"));
+    stop->setToolTip(QStringLiteral("Stop the random map and put the level back as it was"));
+    bar->addPermanentWidget(stop);
+    m_host.AttachStopButton(stop);
 }
 
 } // namespace tervale::app

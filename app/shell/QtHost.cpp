@@ -1,5 +1,6 @@
 #include "shell/QtHost.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -99,7 +100,16 @@ void QtHost::SetCaption(const std::string& caption)
 {
     m_caption = caption;
     if (m_window) {
-        m_window->setWindowTitle(ToQt(caption));
+        // The window shows "*" after the level's path while it has unsaved
+        // changes; a "[*]" of the path itself is doubled to stay as it is.
+        QString title = ToQt(caption).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+        const QString program = QStringLiteral(" - Tervale");
+        if (title.endsWith(program)) {
+            title.insert(title.size() - program.size(), QStringLiteral("[*]"));
+        } else {
+            title += QStringLiteral("[*]");
+        }
+        m_window->setWindowTitle(title);
     }
 }
 
@@ -125,6 +135,26 @@ void QtHost::RedrawMap()
     }
 }
 
+void QtHost::OfferStop(bool offered)
+{
+    m_stopRequested = false;
+    if (m_stopButton) {
+        m_stopButton->setVisible(offered);
+        m_stopButton->setEnabled(offered);
+    }
+}
+
+void QtHost::AttachStopButton(QAbstractButton* button)
+{
+    m_stopButton = button;
+    button->hide();
+    QObject::connect(button, &QAbstractButton::clicked, button, [this, button] {
+        m_stopRequested = true;
+        button->setEnabled(false);
+        SetStatusText("Stopping...");
+    });
+}
+
 std::optional<std::string> QtHost::AskText(const std::string& prompt, const std::string& title)
 {
     if (m_textAsker) {
@@ -146,7 +176,8 @@ std::optional<std::string> QtHost::AskOpenFile(const std::string& folder, const 
 }
 
 std::optional<std::string> QtHost::AskSaveFile(const std::string& folder, const QString& filter,
-                                               const std::string& title, const std::string& defaultSuffix)
+                                               const std::string& title, const std::string& defaultSuffix,
+                                               bool confirmReplace)
 {
     if (m_saveFileChooser) {
         return m_saveFileChooser(folder, filter);
@@ -155,6 +186,7 @@ std::optional<std::string> QtHost::AskSaveFile(const std::string& folder, const 
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(ToQt(defaultSuffix));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmReplace);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }

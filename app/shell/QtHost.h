@@ -14,6 +14,7 @@
 #include "shell/Host.h"
 #include "shell/ProgramState.h"
 
+class QAbstractButton;
 class QLabel;
 class QWidget;
 
@@ -47,6 +48,11 @@ public:
     void DoEvents() override;
     // Brings the map up to date, then tells the redraw listeners.
     void RedrawMap() override;
+    // The Stop button in the status bar: shown while stoppable work runs; a
+    // click is kept until the next offer.
+    void OfferStop(bool offered) override;
+    bool StopRequested() override { return m_stopRequested; }
+    void AttachStopButton(QAbstractButton* button);
 
     // Called after every redraw of the map, which every change to the level
     // ends with. A listener must return at once: it runs inside brush strokes.
@@ -58,9 +64,10 @@ public:
     std::optional<std::string> AskOpenFile(const std::string& folder, const QString& filter,
                                            const std::string& title = "Open");
     // The save-file dialog, starting in folder; it asks before replacing a
-    // file, and a name typed without extension gets defaultSuffix.
+    // file unless the caller asks itself, and a name typed without extension
+    // gets defaultSuffix.
     std::optional<std::string> AskSaveFile(const std::string& folder, const QString& filter, const std::string& title,
-                                           const std::string& defaultSuffix);
+                                           const std::string& defaultSuffix, bool confirmReplace = true);
     // A whole number in minimum..maximum, preset shown first.
     std::optional<int> AskNumber(const std::string& prompt, const std::string& title, int preset, int minimum,
                                  int maximum);
@@ -90,6 +97,8 @@ private:
     FileChooser m_saveFileChooser;
     NumberAsker m_numberAsker;
     std::vector<std::function<void()>> m_redrawListeners;
+    QPointer<QAbstractButton> m_stopButton;
+    bool m_stopRequested = false;
 };
 
 // "Quarrow 3 Levels|*.DAT" as a Qt file filter, each pattern also in lower

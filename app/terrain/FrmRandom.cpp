@@ -138,8 +138,12 @@ void FrmRandom::cmdCreate_Click()
     if (m_running) {
         return;
     }
-    m_running = true;
     const terrain::RandomLevelInputs inputs = Inputs();
+    if (terrain::IsLongRun(inputs) && m_host.ShowMessage(terrain::LongRunQuestion, "Create Random Map",
+                                                         shell::MessageButtons::YesNo) != shell::MessageAnswer::Yes) {
+        return;
+    }
+    m_running = true;
     QWidget& frame = WindowFrame(*this);
     frame.showMinimized();
     // The generator lets events run after the window is minimised and after
@@ -149,6 +153,7 @@ void FrmRandom::cmdCreate_Click()
     frame.showNormal();
     frame.hide();
     m_running = false;
+    emit RunFinished();
 }
 
 void FrmRandom::closeEvent(QCloseEvent* event)

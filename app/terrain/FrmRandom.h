@@ -42,6 +42,8 @@ public:
 signals:
     // The user closed the window; it deletes itself.
     void Discarded();
+    // A run ended, done or stopped: the level is another (or back as it was).
+    void RunFinished();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -10,6 +10,7 @@ namespace tervale::editors {
 namespace {
 
 const std::string MessageTitle = "Tervale";
+const std::string NothingSelected = "No object is selected: click an object on the map, or create one, first";
 
 // The object a new one starts as: "Tree1" of Nature, facing South, in the
 // middle of the map.
@@ -95,6 +96,7 @@ void ObjectEditorModel::Command1_Click()
 {
     level::ObjectRecord* record = SelectedRecord();
     if (record == nullptr) {
+        m_host.SetStatusText(NothingSelected);
         return;
     }
     const ByteText unitId1 = ByteFromText(m_fields.UnitIdText, "UnitID");
@@ -117,6 +119,25 @@ void ObjectEditorModel::Command1_Click()
         record->Direction = static_cast<std::uint8_t>(m_fields.DirectionIndex);
     }
     ChooseMatchingEntries();
+}
+
+void ObjectEditorModel::OwnerChanged()
+{
+    // The kind list names the kind the boxes hold, for the owner now chosen;
+    // nothing is written until the object is saved.
+    const ByteText unitId1 = ByteFromText(m_fields.UnitIdText, "UnitID");
+    const ByteText unitId2 = ByteFromText(m_fields.UnitId2Text, "UnitID2");
+    m_fields.QuickPickIndex = NoPosition;
+    if (!unitId1.Value || !unitId2.Value || !IsListPosition(m_fields.OwnerIndex)) {
+        return;
+    }
+    level::ObjectRecord kind;
+    kind.UnitId1 = *unitId1.Value;
+    kind.UnitId2 = *unitId2.Value;
+    kind.Player = level::ListIndexToPlayer(static_cast<std::uint8_t>(m_fields.OwnerIndex));
+    if (const std::optional<int> found = m_state.Catalogue.FindCatalogueEntry(kind)) {
+        m_fields.QuickPickIndex = *found;
+    }
 }
 
 void ObjectEditorModel::cmbFast_Click()
@@ -171,6 +192,8 @@ void ObjectEditorModel::cmdDelete_Click()
     record->Field7 = field7;
     record->Direction = direction;
     m_state.Map.SelectedObject = 0;
+    // The marker is gone: the land it covered is painted anew.
+    m_state.Map.Cache.InvalidateAll();
     m_host.RedrawMap();
     UpdateInfo();
 }

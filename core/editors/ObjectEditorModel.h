@@ -48,10 +48,14 @@ public:
     void UpdateInfo() override;
     // Save: writes both kinds, the owner and the facing into the selected
     // object, then shows the catalogue entries that name it as UpdateInfo
-    // does. Nothing happens without a selection. A kind text that is not a
+    // does. Without a selection nothing changes, and the status bar says so. A kind text that is not a
     // number 0..255 is refused with a message, and the object stays as it was.
     // No redraw of its own.
     void Command1_Click() override;
+    // The owner list chose OwnerIndex: the quick-pick list shows the
+    // catalogue's name for the kind in the boxes with that owner (no item
+    // when the catalogue has none). The object changes only when saved.
+    void OwnerChanged();
     // The quick-pick list chose the catalogue entry at QuickPickIndex: lets
     // pending events run, shows the entry's kinds and owner, writes them into
     // the selected object at once (facing and position untouched) and redraws.

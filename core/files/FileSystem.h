@@ -18,8 +18,9 @@ std::filesystem::path ResolvePathNoCase(const std::filesystem::path& path);
 std::string LastErrorText();
 
 enum class OpenMode {
-    ReadOnly,        // a missing file is an error
-    ReadWriteCreate, // opened for reading and writing, a missing file is created empty
+    ReadOnly,         // a missing file is an error
+    ReadWriteOrEmpty, // opened for reading and writing; a missing file in an existing folder reads as empty and
+                      // is not created
 };
 
 struct FileBytes {
@@ -27,6 +28,7 @@ struct FileBytes {
     std::vector<std::uint8_t> bytes; // at most the bytes asked for; fewer when the file is shorter
     std::string error;               // the reason when not ok
     std::uint64_t fileSize = 0;      // the whole file's length
+    bool missing = false;            // read as empty because there is no such file (ReadWriteOrEmpty)
 };
 
 // Reads up to maxBytes from the start of an ordinary file, never more, without

@@ -32,6 +32,8 @@ public:
     // Brings every height into 0..1024.
     void ClampHeights();
 
+    bool operator==(const HeightMap&) const = default;
+
 private:
     std::array<std::int16_t, CellCount> m_cells{};
 };

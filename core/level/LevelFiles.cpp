@@ -93,6 +93,11 @@ void SettleInterruptedSave(const LevelFilePaths& paths, std::vector<std::string>
 
 } // namespace
 
+std::string LevelCaption(const std::string& path)
+{
+    return Upper(path) + " - Tervale";
+}
+
 LevelFilePaths FindLevelFiles(const std::string& levelPath)
 {
     LevelFilePaths paths{files::ResolvePathNoCase(levelPath + ".DAT"), files::ResolvePathNoCase(levelPath + ".HDR")};
@@ -111,10 +116,10 @@ FileResult LoadLevel(const std::string& path, Level& level, mapview::ColourCache
                      LoadMode mode)
 {
     host.SetStatusText("Loading " + path + "...");
-    host.SetCaption(Upper(path) + " - Tervale");
+    host.SetCaption(LevelCaption(path));
     const LevelFilePaths files = FindLevelFiles(path);
     const files::OpenMode openMode =
-        mode == LoadMode::Editor ? files::OpenMode::ReadWriteCreate : files::OpenMode::ReadOnly;
+        mode == LoadMode::Editor ? files::OpenMode::ReadWriteOrEmpty : files::OpenMode::ReadOnly;
     std::vector<std::string> notices;
     SettleInterruptedSave(files, notices);
     if (!fs::exists(JournalPath(files.Dat))) {
@@ -125,7 +130,10 @@ FileResult LoadLevel(const std::string& path, Level& level, mapview::ColourCache
     if (!dat.ok) {
         return LoadFailure(files.Dat, dat.error, host);
     }
-    if (std::string notice = DatLengthNotice(files.Dat, dat.fileSize); !notice.empty()) {
+    if (dat.missing) {
+        notices.push_back(files.Dat.filename().string() + " does not exist yet: the level starts empty, and the "
+                                                          "first save makes the file");
+    } else if (std::string notice = DatLengthNotice(files.Dat, dat.fileSize); !notice.empty()) {
         notices.push_back(std::move(notice));
     }
     dat::ReadHeights(dat.bytes, level.Map);
@@ -135,6 +143,9 @@ FileResult LoadLevel(const std::string& path, Level& level, mapview::ColourCache
     const files::FileBytes hdr = files::ReadFilePrefix(files.Hdr, hdr::EndOffset, openMode);
     if (!hdr.ok) {
         return LoadFailure(files.Hdr, hdr.error, host);
+    }
+    if (hdr.missing) {
+        notices.push_back(files.Hdr.filename().string() + " does not exist yet: the first save makes it");
     }
     hdr::ReadHeader(hdr.bytes, level.Header);
     level.CurrentLevelPath = path;
@@ -220,6 +231,7 @@ FileResult SaveLevel(const std::string& path, Level& level, shell::Host& host)
         return SaveFailure("cannot replace " + files.Dat.string() + " (" + reason + ")", host);
     }
     RemoveJournal(files.Dat);
+    host.SetStatusText("Saved " + path);
     for (const std::string& notice : notices) {
         host.SetStatusText(notice);
     }

@@ -20,8 +20,11 @@ struct LevelFilePaths {
 };
 LevelFilePaths FindLevelFiles(const std::string& levelPath);
 
+// The window caption for a level: its path in upper case, then the program's name.
+std::string LevelCaption(const std::string& path);
+
 enum class LoadMode {
-    Editor,   // opens both files for reading and writing and creates missing ones empty
+    Editor,   // opens both files for reading and writing; a missing one reads as empty and is made by the first save
     ReadOnly, // opens them for reading only; a missing file is a failure
 };
 
@@ -44,7 +47,8 @@ FileResult LoadLevel(const std::string& path, Level& level, mapview::ColourCache
 // does not model carried over from the old file, and the eight owned bytes of
 // the .HDR in place. Nothing is written when a level variable text cannot be
 // converted, and a failure at any point leaves the old pair as it was; both are
-// reported in a message naming the cause. Redraws the map when saved.
+// reported in a message naming the cause. When saved, says "Saved PATH" in the
+// status bar and redraws the map.
 FileResult SaveLevel(const std::string& path, Level& level, shell::Host& host);
 
 } // namespace tervale::level

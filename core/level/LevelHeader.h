@@ -47,6 +47,12 @@ public:
     std::uint64_t Revision() const { return m_revision; }
     void Touch() { ++m_revision; }
 
+    // The same texts and boxes; the revision counts edits, not content, and is left out.
+    bool SameContent(const LevelHeader& other) const
+    {
+        return m_checks == other.m_checks && m_masks == other.m_masks && m_scripts == other.m_scripts;
+    }
+
 private:
     static std::size_t Index(int row, int column) { return static_cast<std::size_t>(row * PlayerTotal + column); }
     void ClickReaction(int row, int column);

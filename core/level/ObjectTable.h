@@ -21,6 +21,8 @@ public:
     // Every slot all zero, ExtraData all NUL.
     void Clear() { m_records.fill(ObjectRecord{}); }
 
+    bool operator==(const ObjectTable&) const = default;
+
     auto begin() { return m_records.begin(); }
     auto end() { return m_records.end(); }
     auto begin() const { return m_records.begin(); }

@@ -24,6 +24,11 @@ public:
     virtual void DoEvents() = 0;
     // Brings the map picture up to date with the level.
     virtual void RedrawMap() = 0;
+    // Long work that can be stopped offers the user a way to stop it while it
+    // runs (true at its start, false at its end), and asks between its steps,
+    // after letting events run, whether the user has asked to stop.
+    virtual void OfferStop(bool /*offered*/) {}
+    virtual bool StopRequested() { return false; }
 };
 
 // A host that shows nothing and answers every question with its first button.

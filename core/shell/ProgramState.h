@@ -4,6 +4,7 @@
 
 #include "level/Level.h"
 #include "level/ObjectCatalogue.h"
+#include "level/SavedLevel.h"
 #include "mapview/MapState.h"
 #include "pack/FileEngine.h"
 #include "shell/RandomSource.h"
@@ -14,6 +15,7 @@ namespace tervale::shell {
 // operations take the parts they need by reference.
 struct ProgramState {
     level::Level Level;
+    level::SavedLevel Saved;          // the level as its files hold it, to tell unsaved changes
     level::ObjectCatalogue Catalogue; // named object kinds, built or read once at start-up
     mapview::MapState Map;
     RandomSource Random;

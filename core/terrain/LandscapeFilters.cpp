@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 namespace tervale::terrain {
 namespace {
@@ -115,35 +116,44 @@ void DeleteAllObjects(level::ObjectTable& objects)
     }
 }
 
-void mnuClear_Click(shell::ProgramState& state)
+void mnuClear_Click(shell::ProgramState& state, shell::Host& host)
 {
     state.Level.Map.Fill(0);
+    RedrawWholeMap(state, host);
+    host.SetStatusText("Cleared the map: every height is 0");
 }
 
 void mnuSmoothLS_Click(shell::ProgramState& state, shell::Host& host)
 {
     SmoothPass(state.Level.Map);
     host.RedrawMap();
+    host.SetStatusText("Smoothed the landscape");
 }
 
 void mnuMakeMoreRelief_Click(shell::ProgramState& state, shell::Host& host)
 {
     MakeMoreRelief(state.Level.Map, state.Random);
     host.RedrawMap();
+    host.SetStatusText("Made more relief");
 }
 
 void mnuSpread_Click(shell::ProgramState& state, shell::Host& host)
 {
     NatureSpread(state.Level, state.Random);
     host.RedrawMap();
+    const auto spread = std::count_if(state.Level.Objects.begin(), state.Level.Objects.end(), IsNeutralObject);
+    host.SetStatusText("Spread nature: " + std::to_string(spread) + " trees and wild men placed on land");
 }
 
 void mnuDeleteAllObjects_Click(shell::ProgramState& state, shell::Host& host)
 {
+    const auto used = std::count_if(state.Level.Objects.begin(), state.Level.Objects.end(),
+                                    [](const level::ObjectRecord& record) { return !record.IsFree(); });
     DeleteAllObjects(state.Level.Objects);
     state.Map.SelectedObject = 0;
     state.Map.HoverObject = 0;
     RedrawWholeMap(state, host);
+    host.SetStatusText("Deleted all objects (" + std::to_string(used) + ")");
 }
 
 } // namespace tervale::terrain

@@ -53,12 +53,13 @@ void NatureSpread(level::Level& level, shell::RandomSource& random);
 // ExtraData all NUL. Field7 keeps what it holds.
 void DeleteAllObjects(level::ObjectTable& objects);
 
-// The five whole-level commands of the Actions menu. None asks anything and
-// none can be undone. "Redraw" is the host's map redraw, which draws the water
-// shades of cells turned to water from the same random source.
+// The five whole-level commands of the Actions menu. None asks anything; each
+// ends with a redraw and says in the status bar what it did. "Redraw" is the
+// host's map redraw, which draws the water shades of cells turned to water
+// from the same random source.
 
-// Sets every height to 0 and leaves the objects; the map shows it at the next redraw.
-void mnuClear_Click(shell::ProgramState& state);
+// Sets every height to 0 and leaves the objects, then repaints the whole map.
+void mnuClear_Click(shell::ProgramState& state, shell::Host& host);
 // One smoothing pass, then a redraw.
 void mnuSmoothLS_Click(shell::ProgramState& state, shell::Host& host);
 // Relief from the program's random source, then a redraw.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "shell/NumberText.h"
@@ -17,6 +18,9 @@ constexpr int IslandSteps = 150;
 constexpr std::int16_t IslandCeiling = 512; // raised from at most this, so islands end at 513
 constexpr int LandSteps = 400;
 constexpr int LandCeiling = 720;
+
+// Thrown between two steps of a run the user stopped; Run catches it.
+struct RunStopped {};
 
 // A cell of a landmass being grown.
 struct Cell {
@@ -103,20 +107,56 @@ std::string StatusNumber(double value)
     return std::string(buffer.data(), result.ptr);
 }
 
-void RandomLevel::Run(const RandomLevelInputs& inputs, std::optional<std::uint64_t> seed)
+bool IsLongRun(const RandomLevelInputs& inputs)
+{
+    return std::max({inputs.Islands, inputs.Lands, inputs.Forests, inputs.WildMen}) > LongRunCount;
+}
+
+bool RandomLevel::Run(const RandomLevelInputs& inputs, std::optional<std::uint64_t> seed)
 {
     if (seed) {
         m_state.Random.Seed(*seed);
     } else {
         m_state.Random.SeedFromTimeOfDay();
     }
-    m_host.DoEvents(); // the window has just been minimised
+    // What a stopped run puts back; a copy of under 100 KB beside a run of milliseconds at least.
+    const level::Level before = m_state.Level;
+    const int selected = m_state.Map.SelectedObject;
+    const int hovered = m_state.Map.HoverObject;
+    m_host.OfferStop(true);
+    try {
+        Phases(inputs);
+        m_host.OfferStop(false);
+    } catch (const RunStopped&) {
+        m_host.OfferStop(false);
+        m_state.Level = before;
+        m_state.Map.SelectedObject = selected;
+        m_state.Map.HoverObject = hovered;
+        m_state.Map.Cache.InvalidateAll();
+        m_host.RedrawMap();
+        m_host.SetStatusText("Stopped: the level is as it was before the random map was started");
+        return false;
+    }
+    m_host.SetStatusText("Created a random map: " + std::to_string(std::max(inputs.Islands, 0)) + " islands, " +
+                         std::to_string(std::max(inputs.Lands, 0)) + " low-lands, " +
+                         StatusNumber(std::max(std::floor(inputs.Filters), 0.0)) + " land filters, " +
+                         std::to_string(std::max(inputs.Forests, 0)) + " forests, " +
+                         std::to_string(std::max(inputs.WildMen, 0)) + " wildmen-groups");
+    return true;
+}
+
+void RandomLevel::Phases(const RandomLevelInputs& inputs)
+{
+    WaitAndCheck(); // the window has just been minimised
     DeleteOldMap(inputs.DeleteOld);
     CreateIslands(inputs.Islands);
     CreateLowLands(inputs.Lands);
     FilterLandscape(inputs.Filters);
+    CheckStop();
     PlantForests(m_state.Level, m_state.Random, m_host, inputs.Forests);
+    CheckStop();
     PlaceWildMen(m_state.Level, m_state.Random, m_host, inputs.WildMen);
+    CheckStop();
     mnuSpread_Click(m_state, m_host);
     RedrawAndWait();
     if (inputs.PlaceShamen) {
@@ -223,10 +263,23 @@ void RandomLevel::FilterLandscape(double passes)
     }
 }
 
+void RandomLevel::WaitAndCheck()
+{
+    m_host.DoEvents();
+    CheckStop();
+}
+
+void RandomLevel::CheckStop()
+{
+    if (m_host.StopRequested()) {
+        throw RunStopped{};
+    }
+}
+
 void RandomLevel::RedrawAndWait()
 {
     m_host.RedrawMap();
-    m_host.DoEvents();
+    WaitAndCheck();
 }
 
 } // namespace tervale::terrain

@@ -34,6 +34,12 @@ double FilterCountFromText(std::string_view text);
 // A number in a status text, in its shortest plain decimal form (3, 2.5).
 std::string StatusNumber(double value);
 
+// Counts far above the defaults make a run that can take minutes: the window
+// asks LongRunQuestion first when any of the four counts is above LongRunCount.
+inline constexpr int LongRunCount = 1000;
+inline constexpr char LongRunQuestion[] = "This may take a long time. Go on?";
+bool IsLongRun(const RandomLevelInputs& inputs);
+
 // The random level generator. It builds a level in place in seven phases,
 // shown in the status bar, and redraws the map after every island, low-land
 // and filter pass so the user watches it grow. Every random number, the
@@ -44,8 +50,12 @@ public:
     RandomLevel(shell::ProgramState& state, shell::Host& host) : m_state(state), m_host(host) {}
 
     // The whole run: the random source seeded from the time of day (or from
-    // the seed given), then phases 1 to 7, then a last redraw.
-    void Run(const RandomLevelInputs& inputs, std::optional<std::uint64_t> seed = std::nullopt);
+    // the seed given), then phases 1 to 7, then a last redraw and a status
+    // text saying what was made. After every step that lets events run, the
+    // run asks the host whether to stop; when told to, it puts the level (and
+    // the selection) back exactly as it was before the run, redraws and
+    // returns false.
+    bool Run(const RandomLevelInputs& inputs, std::optional<std::uint64_t> seed = std::nullopt);
 
     // Phase 1: with deleteOld, every height 0 and the object table emptied,
     // then the whole map redrawn. Starts an empty landmass list either way.
@@ -68,6 +78,10 @@ public:
     std::uint64_t HeightWrites() const { return m_heightWrites; }
 
 private:
+    void Phases(const RandomLevelInputs& inputs);
+    // Lets events run, then ends the run when the user asked to stop it.
+    void WaitAndCheck();
+    void CheckStop();
     void RedrawAndWait();
 
     shell::ProgramState& m_state;

@@ -30,6 +30,7 @@ public:
                                      shell::MessageButtons buttons) override;
     void DoEvents() override { ++doEventsCount; }
     void RedrawMap() override;
+    bool StopRequested() override { return stopWhen && stopWhen(); }
 
     std::vector<std::string> statusTexts;
     std::vector<std::string> panels = std::vector<std::string>(3);
@@ -39,6 +40,7 @@ public:
     int doEventsCount = 0;
     int redrawCount = 0;
     std::function<void()> onRedraw; // runs on every redraw when set
+    std::function<bool()> stopWhen; // the answer to StopRequested; never stops when unset
 };
 
 } // namespace tervale::test

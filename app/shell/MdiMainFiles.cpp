@@ -1,0 +1,214 @@
+// The main window's level file commands: Save, Open, New level, Save As and
+// the recent levels, and the question that guards unsaved changes.
+#include <QAction>
+#include <QMenu>
+
+#include <filesystem>
+
+#include "level/LevelFiles.h"
+#include "level/LevelPairCommands.h"
+#include "settings/RecentLevels.h"
+#include "shell/GameFolder.h"
+#include "shell/MdiMain.h"
+#include "shell/QtHost.h"
+
+namespace tervale::app {
+namespace {
+
+const std::string AppTitle = "Tervale";
+const char LevelFilter[] = "Quarrow 3 Levels|*.DAT";
+
+// The path chosen in the open dialog as the load takes it: lower case, and
+// without a final ".dat". Level files are matched without regard to case, so
+// the lower-case path still finds the files as they are spelled on disk.
+std::string LevelPathFromChosenFile(std::string path)
+{
+    for (char& c : path) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    if (path.ends_with(".dat")) {
+        path.resize(path.size() - 4);
+    }
+    return path;
+}
+
+// A path chosen in the save dialog, without its level extension and otherwise as typed.
+std::string LevelPathFromSaveChoice(std::string path)
+{
+    if (path.size() > 4) {
+        std::string extension = path.substr(path.size() - 4);
+        for (char& c : extension) {
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        }
+        if (extension == ".dat" || extension == ".hdr") {
+            path.resize(path.size() - 4);
+        }
+    }
+    return path;
+}
+
+} // namespace
+
+bool MdiMain::HasUnsavedChanges() const
+{
+    return m_state.Saved.Differs(m_state.Level);
+}
+
+void MdiMain::UpdateModified()
+{
+    setWindowModified(HasUnsavedChanges());
+}
+
+void MdiMain::LevelMatchesFiles()
+{
+    m_state.Saved.Remember(m_state.Level);
+    UpdateModified();
+}
+
+void MdiMain::WholeLevelChanged()
+{
+    m_tools.Editor->UpdateInfo();
+    UpdateModified();
+}
+
+bool MdiMain::SettleUnsavedChanges()
+{
+    if (!HasUnsavedChanges()) {
+        return true;
+    }
+    switch (m_host.ShowMessage("Save changes to " + m_state.Level.CurrentLevelPath + "?", AppTitle,
+                               shell::MessageButtons::YesNoCancel)) {
+    case shell::MessageAnswer::Yes:
+        // A save that fails has said why; the level stays so nothing is lost.
+        if (!level::SaveLevel(m_state.Level.CurrentLevelPath, m_state.Level, m_host).ok) {
+            return false;
+        }
+        LevelMatchesFiles();
+        return true;
+    case shell::MessageAnswer::No: return true;
+    default: return false;
+    }
+}
+
+void MdiMain::mnuSave_Click()
+{
+    if (level::SaveLevel(m_state.Level.CurrentLevelPath, m_state.Level, m_host).ok) {
+        LevelMatchesFiles();
+    }
+}
+
+bool MdiMain::OpenLevel(const std::string& levelPath)
+{
+    const level::FileResult loaded = level::LoadLevel(levelPath, m_state.Level, m_state.Map.Cache, m_host);
+    // The slots now belong to another level: a selection kept from the old one
+    // would take the object editor's fields on the next click.
+    m_state.Map.SelectedObject = 0;
+    m_state.Map.HoverObject = 0;
+    if (loaded.ok) {
+        m_state.Saved.Remember(m_state.Level);
+        if (level::LevelExists(levelPath)) {
+            RememberRecent(levelPath);
+        }
+    }
+    WholeLevelChanged();
+    return loaded.ok;
+}
+
+void MdiMain::mnuOpen_Click()
+{
+    if (!SettleUnsavedChanges()) {
+        return;
+    }
+    const std::optional<std::string> chosen = m_host.AskOpenFile(m_state.LevelsFolder, QtFileFilter(LevelFilter));
+    if (!chosen) {
+        return;
+    }
+    OpenLevel(LevelPathFromChosenFile(*chosen));
+}
+
+void MdiMain::mnuNew_Click()
+{
+    if (!SettleUnsavedChanges()) {
+        return;
+    }
+    const std::optional<std::string> name =
+        m_host.AskText("Name of the new level in " + m_state.LevelsFolder + ":", "New level");
+    if (!name) {
+        return;
+    }
+    if (level::CreateLevel(m_state.LevelsFolder, *name, m_state.Level, m_state.Map.Cache, m_host).ok) {
+        m_state.Map.SelectedObject = 0;
+        m_state.Map.HoverObject = 0;
+        LevelMatchesFiles();
+        RememberRecent(m_state.Level.CurrentLevelPath);
+        WholeLevelChanged();
+    }
+}
+
+void MdiMain::mnuSaveAs_Click()
+{
+    const std::optional<std::string> chosen =
+        m_host.AskSaveFile(m_state.LevelsFolder, QtFileFilter(LevelFilter), "Save level as", "DAT", false);
+    if (!chosen) {
+        return;
+    }
+    const std::string path = LevelPathFromSaveChoice(*chosen);
+    const level::LevelFilePaths target = level::FindLevelFiles(path);
+    const level::LevelFilePaths current = level::FindLevelFiles(m_state.Level.CurrentLevelPath);
+    std::error_code error;
+    const bool replacesOther = level::LevelExists(path) && !std::filesystem::equivalent(target.Dat, current.Dat, error);
+    if (replacesOther && m_host.ShowMessage("The level " + path + " already exists. Replace it?", AppTitle,
+                                            shell::MessageButtons::YesNo) != shell::MessageAnswer::Yes) {
+        return;
+    }
+    if (level::SaveLevelAs(path, m_state.Level, m_host).ok) {
+        LevelMatchesFiles();
+        RememberRecent(path);
+    }
+}
+
+void MdiMain::mnuRecent_Click(const std::string& levelPath)
+{
+    if (!level::LevelExists(levelPath)) {
+        settings::RecentLevels recent = settings::RecentLevels::Read(m_folders.Program / shell::SettingsFileName);
+        recent.Remove(levelPath);
+        (void)recent.Write(m_folders.Program / shell::SettingsFileName);
+        FillRecentMenu();
+        m_host.ShowMessage(levelPath + " no longer exists, so it was taken off the recent levels.", AppTitle,
+                           shell::MessageButtons::Ok);
+        return;
+    }
+    if (SettleUnsavedChanges()) {
+        OpenLevel(levelPath);
+    }
+}
+
+void MdiMain::RememberRecent(const std::string& levelPath)
+{
+    const std::filesystem::path settings = m_folders.Program / shell::SettingsFileName;
+    settings::RecentLevels recent = settings::RecentLevels::Read(settings);
+    recent.Add(levelPath);
+    if (const settings::SettingsResult written = recent.Write(settings); !written.ok) {
+        m_host.SetStatusText(written.error);
+    }
+    FillRecentMenu();
+}
+
+void MdiMain::FillRecentMenu()
+{
+    m_mnuRecent->clear();
+    const settings::RecentLevels recent = settings::RecentLevels::Read(m_folders.Program / shell::SettingsFileName);
+    int number = 1;
+    for (const std::string& path : recent.Paths()) {
+        // A "&" of the path is no shortcut key.
+        const QString shown = QString::fromStdString(path).replace(QStringLiteral("&"), QStringLiteral("&&"));
+        QAction* item = m_mnuRecent->addAction(QStringLiteral("&%1 %2").arg(number++).arg(shown));
+        item->setObjectName(QStringLiteral("mnuRecentLevel"));
+        connect(item, &QAction::triggered, this, [this, path] { mnuRecent_Click(path); });
+    }
+    m_mnuRecent->setEnabled(!recent.Paths().empty());
+}
+
+} // namespace tervale::app
