@@ -23,6 +23,7 @@
 #include "shell/HelpWindow.h"
 #include "shell/PathDialog.h"
 #include "shell/QtHost.h"
+#include "terrain/FrmRandom.h"
 #include "terrain/LandscapeFilters.h"
 #include "update/UpdateCommands.h"
 
@@ -190,37 +191,43 @@ void MdiMain::mnuRedraw_Click()
 
 void MdiMain::mnuSpread_Click()
 {
-    terrain::mnuSpread_Click(m_state, m_host);
+    m_host.SetStatusText(terrain::mnuSpread_Click(m_state, m_host));
     WholeLevelChanged();
 }
 
 void MdiMain::mnuDeleteAllObjects_Click()
 {
-    terrain::mnuDeleteAllObjects_Click(m_state, m_host);
+    m_host.SetStatusText(terrain::mnuDeleteAllObjects_Click(m_state, m_host));
     // The object editor lets go of the object it showed.
     WholeLevelChanged();
 }
 
 void MdiMain::mnuClear_Click()
 {
-    terrain::mnuClear_Click(m_state, m_host);
+    m_host.SetStatusText(terrain::mnuClear_Click(m_state, m_host));
     WholeLevelChanged();
 }
 
 void MdiMain::mnuSmoothLS_Click()
 {
-    terrain::mnuSmoothLS_Click(m_state, m_host);
+    m_host.SetStatusText(terrain::mnuSmoothLS_Click(m_state, m_host));
 }
 
 void MdiMain::mnuMakeMoreRelief_Click()
 {
-    terrain::mnuMakeMoreRelief_Click(m_state, m_host);
+    m_host.SetStatusText(terrain::mnuMakeMoreRelief_Click(m_state, m_host));
 }
 
 void MdiMain::mnuCreateRandom_Click()
 {
     if (m_tools.ShowRandomMap) {
         m_tools.ShowRandomMap();
+    }
+    // After a run the object editor and the caption show the level as it now
+    // is; the caption last, as the window's frame restored from its
+    // minimised state can take the main window's marker along.
+    if (auto* window = findChild<FrmRandom*>()) {
+        connect(window, &FrmRandom::RunFinished, this, &MdiMain::WholeLevelChanged, Qt::UniqueConnection);
     }
 }
 

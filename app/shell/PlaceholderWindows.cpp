@@ -26,10 +26,8 @@ ToolWindows CreateToolWindows(shell::ProgramState& state, shell::Host& host, con
 
     // The random level window is made when first asked for, and made afresh
     // after the user closed it: its frame goes with it.
-    auto random = std::make_shared<FrmRandomHolder>(state, host, programFolder, [addChild, unit](FrmRandom& window) {
+    auto random = std::make_shared<FrmRandomHolder>(state, host, programFolder, [addChild](FrmRandom& window) {
         addChild(&window)->setAttribute(Qt::WA_DeleteOnClose);
-        // The object editor shows the selection as the new level has it.
-        QObject::connect(&window, &FrmRandom::RunFinished, unit, &FrmUnit::UpdateInfo);
     });
     windows.ShowRandomMap = [random] { random->Show(); };
     windows.Keep = random;

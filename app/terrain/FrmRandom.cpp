@@ -149,7 +149,9 @@ void FrmRandom::cmdCreate_Click()
     // The generator lets events run after the window is minimised and after
     // every step, so the map and the status bar show its progress.
     terrain::RandomLevel generator(m_state, m_host);
-    generator.Run(inputs);
+    if (generator.Run(inputs)) {
+        m_host.SetStatusText(terrain::RunSummary(inputs));
+    }
     frame.showNormal();
     frame.hide();
     m_running = false;

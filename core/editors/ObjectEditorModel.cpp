@@ -5,6 +5,7 @@
 
 #include "editors/ByteText.h"
 #include "level/ObjectCatalogue.h"
+#include "mapview/MapEditing.h"
 
 namespace tervale::editors {
 namespace {
@@ -69,11 +70,17 @@ void ObjectEditorModel::ChooseMatchingEntries()
     }
 }
 
+void ObjectEditorModel::ShowNothing()
+{
+    // No object's values stay behind to be taken for the selection's.
+    m_fields = ObjectEditorFields{};
+}
+
 void ObjectEditorModel::UpdateInfo()
 {
     m_fields.Enabled = true;
     if (SelectedRecord() == nullptr) {
-        m_fields.Enabled = false;
+        ShowNothing();
         return;
     }
     ChooseMatchingEntries();
@@ -186,14 +193,15 @@ void ObjectEditorModel::cmdDelete_Click()
     if (record == nullptr) {
         return; // the button is disabled without a selection
     }
+    // The marker goes with the object: the land it covered is painted anew.
+    mapview::InvalidateMarker(m_state.Map.Cache, record->PosX, record->PosY);
     const std::uint8_t field7 = record->Field7;
     const std::uint8_t direction = record->Direction;
     *record = level::ObjectRecord{};
     record->Field7 = field7;
     record->Direction = direction;
     m_state.Map.SelectedObject = 0;
-    // The marker is gone: the land it covered is painted anew.
-    m_state.Map.Cache.InvalidateAll();
+    ShowNothing();
     m_host.RedrawMap();
     UpdateInfo();
 }

@@ -40,8 +40,8 @@ public:
     ObjectEditorFields& Fields() { return m_fields; }
     const ObjectEditorFields& Fields() const { return m_fields; }
 
-    // Enables the fields and shows the selected object in them, or disables
-    // them when nothing is selected. Every catalogue entry that names the
+    // Enables the fields and shows the selected object in them, or empties
+    // and disables them when nothing is selected. Every catalogue entry that names the
     // object is chosen in the quick-pick list in turn (each choice applies it
     // again, with a redraw), so the last stays shown; with none, the list
     // stays where it was. A Direction of 0 becomes 1 (South) in the record.
@@ -63,14 +63,16 @@ public:
     // A new Nature "Tree1" facing South in the middle of the map, in the lowest
     // free slot, which becomes the selection; nothing when no slot is free.
     void cmdCreate_Click();
-    // Empties the selected slot, keeping its Field7 and Direction, and selects
-    // nothing. There is no question first.
+    // Empties the selected slot, keeping its Field7 and Direction, selects
+    // nothing (the fields empty) and repaints the map. There is no question first.
     void cmdDelete_Click();
     // A new facing is saved at once.
     void lstDirection_Change() { Command1_Click(); }
 
 private:
     level::ObjectRecord* SelectedRecord();
+    // Empty, disabled fields: nothing is selected.
+    void ShowNothing();
     // Chooses, first to last, every catalogue entry that names the selected object.
     void ChooseMatchingEntries();
 

@@ -79,20 +79,6 @@ std::string CatalogueName(const level::ObjectCatalogue& catalogue, const level::
     return index ? catalogue.Entry(*index).Name : std::string();
 }
 
-// Marks the cells under a marker at (x, y) for repainting, so that moving the
-// object away erases it: every cell (xx \ 2, yy \ 2) for xx and yy within four
-// units of the position that lies on the map.
-void InvalidateMarker(ColourCache& cache, int x, int y)
-{
-    for (int xx = x - MarkerReach; xx <= x + MarkerReach; ++xx) {
-        for (int yy = y - MarkerReach; yy <= y + MarkerReach; ++yy) {
-            if (xx >= 2 && xx / 2 <= HeightMap::Size && yy >= 2 && yy / 2 <= HeightMap::Size) {
-                cache.Invalidate(xx / 2, yy / 2);
-            }
-        }
-    }
-}
-
 std::uint8_t ToPosition(int value)
 {
     return static_cast<std::uint8_t>(std::clamp(value, 0, MaxPosition));
@@ -109,6 +95,17 @@ void MoveSelectedObject(shell::ProgramState& state, int ux, int uy)
 }
 
 } // namespace
+
+void InvalidateMarker(ColourCache& cache, int x, int y)
+{
+    for (int xx = x - MarkerReach; xx <= x + MarkerReach; ++xx) {
+        for (int yy = y - MarkerReach; yy <= y + MarkerReach; ++yy) {
+            if (xx >= 2 && xx / 2 <= HeightMap::Size && yy >= 2 && yy / 2 <= HeightMap::Size) {
+                cache.Invalidate(xx / 2, yy / 2);
+            }
+        }
+    }
+}
 
 void EditTerrainAt(shell::ProgramState& state, shell::Host& host, int px, int py, int button)
 {

@@ -16,6 +16,12 @@ inline constexpr int MiddleButton = 4;
 // Pixel positions are whole pixels of the 512 × 512 map picture, measured from
 // its top left corner; a drag that leaves the picture gives positions outside it.
 
+// Marks the cells under a marker at position (x, y) for repainting, so that
+// the next redraw erases it when the object has gone or moved: every cell
+// (xx \ 2, yy \ 2) for xx and yy within four units of the position that lies
+// on the map.
+void InvalidateMarker(ColourCache& cache, int x, int y);
+
 // The landscape brush. The pixel's cell (px \ 4 + 1, py \ 4 + 1) is shown in
 // status panels 1..3 ("Height: ", "X: ", "Y: "); then the heights are clamped
 // and, by button, the cell and the square around it are raised (left), lowered

@@ -1,5 +1,7 @@
 #include "terrain/LandscapeFilters.h"
 
+#include "mapview/MapEditing.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -116,36 +118,42 @@ void DeleteAllObjects(level::ObjectTable& objects)
     }
 }
 
-void mnuClear_Click(shell::ProgramState& state, shell::Host& host)
+std::string mnuClear_Click(shell::ProgramState& state, shell::Host& host)
 {
     state.Level.Map.Fill(0);
     RedrawWholeMap(state, host);
-    host.SetStatusText("Cleared the map: every height is 0");
+    return "Cleared the map: every height is 0";
 }
 
-void mnuSmoothLS_Click(shell::ProgramState& state, shell::Host& host)
+std::string mnuSmoothLS_Click(shell::ProgramState& state, shell::Host& host)
 {
     SmoothPass(state.Level.Map);
     host.RedrawMap();
-    host.SetStatusText("Smoothed the landscape");
+    return "Smoothed the landscape";
 }
 
-void mnuMakeMoreRelief_Click(shell::ProgramState& state, shell::Host& host)
+std::string mnuMakeMoreRelief_Click(shell::ProgramState& state, shell::Host& host)
 {
     MakeMoreRelief(state.Level.Map, state.Random);
     host.RedrawMap();
-    host.SetStatusText("Made more relief");
+    return "Made more relief";
 }
 
-void mnuSpread_Click(shell::ProgramState& state, shell::Host& host)
+std::string mnuSpread_Click(shell::ProgramState& state, shell::Host& host)
 {
+    // Every neutral object may move: the land under its old marker is painted anew.
+    for (const level::ObjectRecord& record : state.Level.Objects) {
+        if (IsNeutralObject(record)) {
+            mapview::InvalidateMarker(state.Map.Cache, record.PosX, record.PosY);
+        }
+    }
     NatureSpread(state.Level, state.Random);
     host.RedrawMap();
     const auto spread = std::count_if(state.Level.Objects.begin(), state.Level.Objects.end(), IsNeutralObject);
-    host.SetStatusText("Spread nature: " + std::to_string(spread) + " trees and wild men placed on land");
+    return "Spread nature: " + std::to_string(spread) + " trees and wild men placed anew";
 }
 
-void mnuDeleteAllObjects_Click(shell::ProgramState& state, shell::Host& host)
+std::string mnuDeleteAllObjects_Click(shell::ProgramState& state, shell::Host& host)
 {
     const auto used = std::count_if(state.Level.Objects.begin(), state.Level.Objects.end(),
                                     [](const level::ObjectRecord& record) { return !record.IsFree(); });
@@ -153,7 +161,7 @@ void mnuDeleteAllObjects_Click(shell::ProgramState& state, shell::Host& host)
     state.Map.SelectedObject = 0;
     state.Map.HoverObject = 0;
     RedrawWholeMap(state, host);
-    host.SetStatusText("Deleted all objects (" + std::to_string(used) + ")");
+    return "Deleted all objects (" + std::to_string(used) + ")";
 }
 
 } // namespace tervale::terrain

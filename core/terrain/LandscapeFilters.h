@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "level/HeightMap.h"
 #include "level/Level.h"
 #include "level/ObjectTable.h"
@@ -54,22 +56,23 @@ void NatureSpread(level::Level& level, shell::RandomSource& random);
 void DeleteAllObjects(level::ObjectTable& objects);
 
 // The five whole-level commands of the Actions menu. None asks anything; each
-// ends with a redraw and says in the status bar what it did. "Redraw" is the
-// host's map redraw, which draws the water shades of cells turned to water
-// from the same random source.
+// ends with a redraw and returns what it did, for the editor's status bar (the
+// random level generator runs some of them as steps and shows its own texts).
+// "Redraw" is the host's map redraw, which draws the water shades of cells
+// turned to water from the same random source.
 
 // Sets every height to 0 and leaves the objects, then repaints the whole map.
-void mnuClear_Click(shell::ProgramState& state, shell::Host& host);
+std::string mnuClear_Click(shell::ProgramState& state, shell::Host& host);
 // One smoothing pass, then a redraw.
-void mnuSmoothLS_Click(shell::ProgramState& state, shell::Host& host);
+std::string mnuSmoothLS_Click(shell::ProgramState& state, shell::Host& host);
 // Relief from the program's random source, then a redraw.
-void mnuMakeMoreRelief_Click(shell::ProgramState& state, shell::Host& host);
+std::string mnuMakeMoreRelief_Click(shell::ProgramState& state, shell::Host& host);
 // The nature spread from the program's random source, then a redraw.
-void mnuSpread_Click(shell::ProgramState& state, shell::Host& host);
+std::string mnuSpread_Click(shell::ProgramState& state, shell::Host& host);
 // Empties the object table and drops the selection and the hovered slot (an
 // emptied slot left selected would take the next move, or the object editor's
 // stale fields on its next save), then marks every map cell for repainting and
 // redraws.
-void mnuDeleteAllObjects_Click(shell::ProgramState& state, shell::Host& host);
+std::string mnuDeleteAllObjects_Click(shell::ProgramState& state, shell::Host& host);
 
 } // namespace tervale::terrain

@@ -112,6 +112,15 @@ bool IsLongRun(const RandomLevelInputs& inputs)
     return std::max({inputs.Islands, inputs.Lands, inputs.Forests, inputs.WildMen}) > LongRunCount;
 }
 
+std::string RunSummary(const RandomLevelInputs& inputs)
+{
+    return "Created a random map: " + std::to_string(std::max(inputs.Islands, 0)) + " islands, " +
+           std::to_string(std::max(inputs.Lands, 0)) + " low-lands, " +
+           StatusNumber(std::max(std::floor(inputs.Filters), 0.0)) + " land filters, " +
+           std::to_string(std::max(inputs.Forests, 0)) + " forests, " + std::to_string(std::max(inputs.WildMen, 0)) +
+           " wildmen-groups";
+}
+
 bool RandomLevel::Run(const RandomLevelInputs& inputs, std::optional<std::uint64_t> seed)
 {
     if (seed) {
@@ -137,11 +146,6 @@ bool RandomLevel::Run(const RandomLevelInputs& inputs, std::optional<std::uint64
         m_host.SetStatusText("Stopped: the level is as it was before the random map was started");
         return false;
     }
-    m_host.SetStatusText("Created a random map: " + std::to_string(std::max(inputs.Islands, 0)) + " islands, " +
-                         std::to_string(std::max(inputs.Lands, 0)) + " low-lands, " +
-                         StatusNumber(std::max(std::floor(inputs.Filters), 0.0)) + " land filters, " +
-                         std::to_string(std::max(inputs.Forests, 0)) + " forests, " +
-                         std::to_string(std::max(inputs.WildMen, 0)) + " wildmen-groups");
     return true;
 }
 

@@ -39,6 +39,8 @@ std::string StatusNumber(double value);
 inline constexpr int LongRunCount = 1000;
 inline constexpr char LongRunQuestion[] = "This may take a long time. Go on?";
 bool IsLongRun(const RandomLevelInputs& inputs);
+// What a finished run made, for the status bar.
+std::string RunSummary(const RandomLevelInputs& inputs);
 
 // The random level generator. It builds a level in place in seven phases,
 // shown in the status bar, and redraws the map after every island, low-land
@@ -50,8 +52,7 @@ public:
     RandomLevel(shell::ProgramState& state, shell::Host& host) : m_state(state), m_host(host) {}
 
     // The whole run: the random source seeded from the time of day (or from
-    // the seed given), then phases 1 to 7, then a last redraw and a status
-    // text saying what was made. After every step that lets events run, the
+    // the seed given), then phases 1 to 7, then a last redraw. After every step that lets events run, the
     // run asks the host whether to stop; when told to, it puts the level (and
     // the selection) back exactly as it was before the run, redraws and
     // returns false.

@@ -67,7 +67,10 @@ TEST_F(FrmRandomTest, NothingToMakeLeavesAFlatEmptyLevelAndHidesTheWindow)
     EXPECT_TRUE(std::all_of(heights.begin(), heights.end(), [](std::int16_t h) { return h == 0; }));
     EXPECT_EQ(state.Level.Objects.FirstFreeSlot(), 1);
     EXPECT_TRUE(state.Level.Objects.Record(5).IsFree());
-    EXPECT_EQ(host.statusTexts, std::vector<std::string>{"Phase 1: Delete Old Map"});
+    const std::vector<std::string> statuses{"Phase 1: Delete Old Map",
+                                            "Created a random map: 0 islands, 0 low-lands, 0 land filters, 0 "
+                                            "forests, 0 wildmen-groups"};
+    EXPECT_EQ(host.statusTexts, statuses);
     EXPECT_TRUE(window.isHidden());
     EXPECT_FALSE(window.isMinimized());
 }
@@ -89,8 +92,10 @@ TEST_F(FrmRandomTest, TheDefaultsRunToTheEndWithTheWindowMinimised)
     const auto& statuses = host.statusTexts;
     EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Phase 2: Creating Island: 15/15"), statuses.end());
     EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Phase 4: Filtering... (5/5)"), statuses.end());
-    ASSERT_FALSE(statuses.empty());
-    EXPECT_EQ(statuses.back().rfind("Phase 7: Placing Shamans", 0), 0u) << statuses.back();
+    ASSERT_GE(statuses.size(), 2U);
+    EXPECT_EQ(statuses.back(), terrain::RunSummary(terrain::RandomLevelInputs{}));
+    const std::string& last = statuses[statuses.size() - 2];
+    EXPECT_EQ(last.rfind("Phase 7: Placing Shamans", 0), 0u) << last;
     // Islands: land above the water, with water left around it.
     const auto heights = state.Level.Map.Cells();
     const auto land = std::count_if(heights.begin(), heights.end(), [](std::int16_t h) { return h > 0; });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,7 +49,7 @@ protected:
     QComboBox& Owner() { return Control<QComboBox>("cmbColor"); }
     QComboBox& Direction() { return Control<QComboBox>("lstDirection"); }
     QComboBox& QuickPick() { return Control<QComboBox>("cmbFast"); }
-    void Click(const char* button) { QTest::mouseClick(&Control<QPushButton>(button), Qt::LeftButton); }
+    void Click(const char* button) { QTest::mouseClick(&Control<QAbstractButton>(button), Qt::LeftButton); }
 
     level::ObjectRecord& Record(int slot) { return state.Level.Objects.Record(slot); }
     level::ObjectRecord& Place(int slot, std::uint8_t id1, std::uint8_t id2, std::uint8_t player)
@@ -181,6 +182,40 @@ TEST_F(FrmUnitTest, SaveStoresTheFieldsAndAFacingIsSavedWhenChosen)
     Choose(Direction(), "East");
     EXPECT_EQ(Record(1).Direction, 3);
     EXPECT_EQ(Record(1).UnitId1, 9);
+}
+
+TEST_F(FrmUnitTest, TheKindListNamesTheKindForTheOwnerChosenBeforeItIsSaved)
+{
+    Place(1, 3, 1, 0); // a blue warrior
+    Select(1);
+    EXPECT_EQ(QuickPick().currentText(), "Blue Warrior");
+    Choose(Owner(), "Red");
+    EXPECT_EQ(QuickPick().currentText(), "Red Warrior");
+    EXPECT_EQ(Record(1).Player, 0) << "choosing an owner is no save";
+    Choose(Owner(), "Nature"); // no nature warrior in the catalogue
+    EXPECT_EQ(QuickPick().currentIndex(), -1);
+    Click("Command1");
+    EXPECT_EQ(Record(1).Player, 255);
+}
+
+TEST_F(FrmUnitTest, WithNothingSelectedTheFieldsAreEmptyAndSaveSaysSo)
+{
+    Place(1, 3, 1, 0);
+    Select(1);
+    Click("cmdDelete");
+    for (QLineEdit* box : {&UnitId(), &UnitId2()}) {
+        EXPECT_TRUE(box->text().isEmpty());
+        EXPECT_FALSE(box->isEnabled());
+    }
+    for (QComboBox* list : {&Owner(), &Direction(), &QuickPick()}) {
+        EXPECT_EQ(list->currentIndex(), -1);
+        EXPECT_FALSE(list->isEnabled());
+    }
+
+    const level::ObjectTable before = state.Level.Objects;
+    window->Command1_Click(); // as a key press would, with the button disabled
+    EXPECT_EQ(host.statusTexts.back(), "No object is selected: click an object on the map, or create one, first");
+    EXPECT_TRUE(state.Level.Objects == before);
 }
 
 TEST_F(FrmUnitTest, ShowingTheObjectAgainDropsWhatWasTypedAndNotSaved)

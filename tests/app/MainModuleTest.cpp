@@ -95,7 +95,8 @@ TEST_F(StartUpTest, ValidSettingsLoadTheDefaultLevelAndSetUpTheWindows)
     EXPECT_TRUE(m_messages.empty());
     const std::string level = GameFolder().string() + "/levels/levl2001";
     EXPECT_EQ(Editor().State().Level.CurrentLevelPath, level);
-    EXPECT_EQ(Main().windowTitle().toStdString(), Upper(level) + " - Tervale");
+    EXPECT_EQ(Main().windowTitle().toStdString(), Upper(level) + "[*] - Tervale"); // "*" while unsaved
+    EXPECT_FALSE(Main().isWindowModified());
     EXPECT_EQ(Editor().State().Map.BrushSize, 4);
     for (int index = 1; index <= 4; ++index) {
         EXPECT_EQ(Main().BS(index)->isChecked(), index == 4) << index;

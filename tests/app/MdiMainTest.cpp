@@ -44,6 +44,10 @@ TEST_F(MdiMainTest, TheMenuTreeHasItsCaptionsAndNames)
         "&File mnuFile",
         "  &Save mnuSave",
         "  &Open... mnuOpen",
+        "  &New level... mnuNew",
+        "  Save &As... mnuSaveAs",
+        "  Recent levels mnuRecent",
+        "    &1 " + Level() + " mnuRecentLevel",
         "  &Import heightmap... mnuImportHeightmap",
         "  E&xport heightmap... mnuExportHeightmap",
         "  Export map &picture... mnuExportMapPicture",
@@ -107,6 +111,7 @@ TEST_F(MdiMainTest, ModeItemsSwitchTheModeAndKeepOneChecked)
 
 TEST_F(MdiMainTest, ExitWithCancelStaysButHasWrittenTheLevel)
 {
+    Editor().State().Level.Objects.Record(9).Direction ^= 1; // a change to lose
     m_answers = {shell::MessageAnswer::Cancel};
     EXPECT_FALSE(Main().close());
     EXPECT_TRUE(Main().isVisible());

@@ -43,8 +43,12 @@ TEST(FileSystemTest, ReadFilePrefixReadsAtMostWhatIsAsked)
     const FileBytes missing = ReadFilePrefix(temp / "g", 10, OpenMode::ReadOnly);
     EXPECT_FALSE(missing.ok);
     EXPECT_FALSE(missing.error.empty());
-    EXPECT_TRUE(ReadFilePrefix(temp / "g", 10, OpenMode::ReadWriteCreate).ok);
-    EXPECT_TRUE(fs::exists(temp / "g"));
+    // For the editor a missing file in an existing folder reads as empty, and is not made.
+    const FileBytes empty = ReadFilePrefix(temp / "g", 10, OpenMode::ReadWriteOrEmpty);
+    EXPECT_TRUE(empty.ok);
+    EXPECT_TRUE(empty.missing);
+    EXPECT_FALSE(fs::exists(temp / "g"));
+    EXPECT_FALSE(ReadFilePrefix(temp / "no-folder" / "g", 10, OpenMode::ReadWriteOrEmpty).ok);
 }
 
 } // namespace

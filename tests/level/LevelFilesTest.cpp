@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "LevelBytes.h"
@@ -147,17 +148,48 @@ TEST_F(LevelFilesTest, SaveChangesExactlyTheOwnedHeaderBytes)
     EXPECT_EQ(owned, (std::vector<std::uint8_t>{expectedCount, 200, 1, 2, 12, 0, 2, 9}));
 }
 
-TEST_F(LevelFilesTest, MissingPairIsCreatedEmptyAndLoadsAsZeros)
+TEST_F(LevelFilesTest, OpeningCreatesNoFileAndTheFirstSaveMakesTheMissingOnes)
 {
-    session.state.Level.Map.Fill(77);
-    session.state.Level.Objects.Record(5).UnitId1 = 3;
-    ASSERT_TRUE(session.Load(LevelPath("new")).ok);
-    EXPECT_TRUE(fs::exists(Dat("new")));
-    EXPECT_EQ(fs::file_size(Hdr("new")), 0U);
-    EXPECT_EQ(session.state.Level.Map.Heights(64, 64), 0);
-    EXPECT_TRUE(session.state.Level.Objects.Record(5).IsFree());
-    EXPECT_EQ(session.state.Level.Header.ScriptText(2), "0");
-    EXPECT_EQ(session.state.Level.Header.MaskText(0), "0");
+    const struct {
+        bool dat;
+        bool hdr;
+        const char* notice; // the status text naming what is missing
+    } cases[] = {
+        {false, false, "new.HDR does not exist yet: the first save makes it"},
+        {true, false, "new.HDR does not exist yet: the first save makes it"},
+        {false, true, "new.DAT does not exist yet: the level starts empty, and the first save makes the file"},
+    };
+    for (const auto& c : cases) {
+        fs::remove(Dat("new"));
+        fs::remove(Hdr("new"));
+        if (c.dat) {
+            WriteBytes(Dat("new"), SampleDat());
+        }
+        if (c.hdr) {
+            WriteBytes(Hdr("new"), SampleHdr());
+        }
+        LevelSession opened;
+        opened.state.Level.Map.Fill(77);
+        opened.state.Level.Objects.Record(5).UnitId1 = 3;
+        const level::FileResult loaded = opened.Load(LevelPath("new"));
+        ASSERT_TRUE(loaded.ok) << loaded.error;
+        EXPECT_EQ(fs::exists(Dat("new")), c.dat) << "opening made a .DAT";
+        EXPECT_EQ(fs::exists(Hdr("new")), c.hdr) << "opening made a .HDR";
+        EXPECT_NE(std::find(loaded.notices.begin(), loaded.notices.end(), c.notice), loaded.notices.end()) << c.notice;
+        EXPECT_EQ(opened.host.statusTexts.back(), loaded.notices.back());
+        if (!c.dat) {
+            EXPECT_EQ(opened.state.Level.Map.Heights(64, 64), 0);
+            EXPECT_TRUE(opened.state.Level.Objects.Record(5).IsFree());
+        }
+        if (!c.hdr) {
+            EXPECT_EQ(opened.state.Level.Header.ScriptText(2), "0");
+        }
+
+        ASSERT_TRUE(opened.Save(LevelPath("new")).ok);
+        EXPECT_EQ(fs::file_size(Dat("new")), FileSize);
+        EXPECT_TRUE(fs::exists(Hdr("new")));
+        EXPECT_EQ(opened.host.statusTexts.back(), "Saved " + LevelPath("new"));
+    }
 }
 
 TEST_F(LevelFilesTest, LoadFailureShowsFoutAndNamesTheFile)

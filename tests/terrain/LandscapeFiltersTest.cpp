@@ -210,13 +210,12 @@ TEST_F(LandscapeFiltersTest, ClearZeroesHeightsAndLeavesObjects)
     H(128, 128) = 1024;
     Slot(2) = {.UnitId1 = 1, .UnitId2 = 1, .Player = 255, .PosY = 3, .PosX = 3};
     const level::ObjectTable objects = state.Level.Objects;
-    mnuClear_Click(state, host);
+    EXPECT_EQ(mnuClear_Click(state, host), "Cleared the map: every height is 0");
     EXPECT_TRUE(NonZeroHeights(state.Level.Map).empty());
     EXPECT_TRUE(std::equal(objects.begin(), objects.end(), state.Level.Objects.begin()));
     // The map shows the cleared land at once: every cell is painted anew.
     EXPECT_EQ(host.redrawCount, 1);
     EXPECT_EQ(state.Map.Cache.At(64, 64), mapview::ColourCache::Invalid);
-    EXPECT_EQ(host.statusTexts.back(), "Cleared the map: every height is 0");
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "LevelBytes.h"
 #include "LevelSession.h"
+#include "TempFolder.h"
 #include "terrain/LandscapeFilters.h"
 #include "terrain/RandomLevel.h"
 
@@ -278,6 +281,69 @@ TEST_F(RandomLevelTest, TheSameSeedMakesTheSameLevel)
     EXPECT_TRUE(std::equal(Objects().begin(), Objects().end(), other.state.Level.Objects.begin()));
     EXPECT_EQ(session.image.Bytes(), other.image.Bytes());
     EXPECT_GT(Objects().FirstFreeSlot(), 1);
+}
+
+TEST(RandomLevelInputTest, OnlyCountsFarAboveTheDefaultsMakeALongRun)
+{
+    EXPECT_FALSE(IsLongRun(RandomLevelInputs{}));
+    int RandomLevelInputs::*const counts[] = {&RandomLevelInputs::Islands, &RandomLevelInputs::Lands,
+                                              &RandomLevelInputs::Forests, &RandomLevelInputs::WildMen};
+    for (int RandomLevelInputs::*count : counts) {
+        RandomLevelInputs inputs;
+        inputs.*count = LongRunCount;
+        EXPECT_FALSE(IsLongRun(inputs));
+        inputs.*count = LongRunCount + 1;
+        EXPECT_TRUE(IsLongRun(inputs));
+    }
+    EXPECT_EQ(RunSummary(RandomLevelInputs{}),
+              "Created a random map: 15 islands, 15 low-lands, 5 land filters, 15 forests, 15 wildmen-groups");
+}
+
+TEST_F(RandomLevelTest, AStoppedRunPutsThePairBackByteForByte)
+{
+    test::TempFolder folder;
+    const std::string path = (folder / "levl").string();
+    test::WriteBytes(folder / "levl.DAT", test::SampleDat());
+    test::WriteBytes(folder / "levl.HDR", test::SampleHdr());
+    ASSERT_TRUE(session.Load(path).ok);
+    ASSERT_TRUE(session.Save(path).ok); // the pair as the editor writes it
+    const std::vector<std::uint8_t> dat = test::ReadBytes(folder / "levl.DAT");
+    const std::vector<std::uint8_t> hdr = test::ReadBytes(folder / "levl.HDR");
+    session.state.Map.SelectedObject = 2;
+
+    test::RecordingHost& host = session.host;
+    const auto phaseReached = [&host](const char* phase) {
+        return [&host, phase] { return !host.statusTexts.empty() && host.statusTexts.back().starts_with(phase); };
+    };
+    const auto afterWaits = [&host](int waits) { return [&host, waits] { return host.doEventsCount >= waits; }; };
+    const struct {
+        const char* when;
+        std::function<bool()> stop;
+    } cases[] = {
+        {"at once", afterWaits(1)},
+        {"among the islands", phaseReached("Phase 2: Creating Island: 7/")},
+        {"among the low-lands", phaseReached("Phase 3: Creating Land 15/")},
+        {"while filtering", phaseReached("Phase 4")},
+        {"after the forests", phaseReached("Phase 5")},
+        {"after the wild men", phaseReached("Phase 6")},
+    };
+    for (const auto& c : cases) {
+        host.doEventsCount = 0;
+        host.statusTexts.clear();
+        host.stopWhen = c.stop;
+        EXPECT_FALSE(RandomLevel(session.state, host).Run(RandomLevelInputs{}, 5)) << c.when;
+        EXPECT_EQ(host.statusTexts.back(), "Stopped: the level is as it was before the random map was started");
+        EXPECT_EQ(session.state.Map.SelectedObject, 2) << c.when;
+        ASSERT_TRUE(session.Save(path).ok);
+        EXPECT_EQ(test::ReadBytes(folder / "levl.DAT"), dat) << "stopped " << c.when;
+        EXPECT_EQ(test::ReadBytes(folder / "levl.HDR"), hdr) << "stopped " << c.when;
+    }
+
+    // Not stopped, the same run makes a new level.
+    host.stopWhen = {};
+    EXPECT_TRUE(RandomLevel(session.state, host).Run(RandomLevelInputs{}, 5));
+    ASSERT_TRUE(session.Save(path).ok);
+    EXPECT_NE(test::ReadBytes(folder / "levl.DAT"), dat);
 }
 
 } // namespace
