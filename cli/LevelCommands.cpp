@@ -39,7 +39,7 @@ void RunInfo(const Options& options)
     for (std::size_t i = 0; hdr.ok && i < stored.size() && 88 + i < hdr.bytes.size(); ++i) {
         stored[i] = hdr.bytes[88 + i];
     }
-    const nlohmann::json info = DescribeLevel(session.state.Level, stored);
+    const nlohmann::ordered_json info = DescribeLevel(session.state.Level, stored);
     std::cout << (options.json ? JsonText(info) : FormatLevelInfo(info));
 }
 
