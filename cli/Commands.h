@@ -8,7 +8,9 @@ namespace tervale::cli {
 
 // Each group of subcommands adds itself to the application. A subcommand does
 // its work in its callback and ends in Fail when it cannot: the message goes to
-// standard error and the program exits with status 1.
+// standard error and the program exits with status 1. A value that CLI11 cannot
+// check by itself (letters of a set, options that do not go together) ends in
+// FailUsage: a usage error like any other, with status 2.
 void AddLevelCommands(CLI::App& app);
 void AddSettingsCommands(CLI::App& app);
 void AddPackCommands(CLI::App& app);
@@ -17,5 +19,11 @@ void AddPreviewCommands(CLI::App& app);
 void AddHeightmapCommands(CLI::App& app);
 
 [[noreturn]] void Fail(const std::string& message);
+[[noreturn]] void FailUsage(const std::string& message);
+
+// Checks a --seed value: decimal digits of a number 0..18446744073709551615.
+// (Read as an unsigned number alone, "-5" would wrap round to a huge seed and a
+// longer number would be cut to the largest.)
+CLI::Validator SeedCheck();
 
 } // namespace tervale::cli

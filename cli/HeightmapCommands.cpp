@@ -29,12 +29,12 @@ heightmap::HeightmapFormat FormatOf(const Options& options)
 
 void RunExport(const Options& options)
 {
-    Session session;
-    LoadLevelOrFail(session, options.level, false);
     const heightmap::HeightmapFormat format = FormatOf(options);
     if (format == heightmap::HeightmapFormat::Raw && options.bits != 16) {
-        Fail("a raw heightmap always holds 16-bit words; leave out --bits 8 or write a PNG");
+        FailUsage("a raw heightmap always holds 16-bit words; leave out --bits 8 or write a PNG");
     }
+    Session session;
+    LoadLevelOrFail(session, options.level, false);
     const std::vector<std::uint8_t> bytes = heightmap::EncodeHeightmap(session.state.Level.Map, format, options.bits);
     if (bytes.empty()) {
         Fail("cannot write " + options.file + ": the picture could not be encoded");

@@ -1,6 +1,8 @@
 // info, render, resave and sample: the commands on level pairs. LEVEL is a
 // level's path without extension; .DAT and .HDR are added and names are
 // matched without regard to case.
+#include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -39,7 +41,7 @@ void RunInfo(const Options& options)
     for (std::size_t i = 0; hdr.ok && i < stored.size() && 88 + i < hdr.bytes.size(); ++i) {
         stored[i] = hdr.bytes[88 + i];
     }
-    const nlohmann::json info = DescribeLevel(session.state.Level, stored);
+    const nlohmann::ordered_json info = DescribeLevel(session.state.Level, stored);
     std::cout << (options.json ? JsonText(info) : FormatLevelInfo(info));
 }
 
@@ -98,7 +100,7 @@ void AddLevelCommands(CLI::App& app)
     levelOption(render);
     render->add_option("-o,--output", options->output, "PNG file to write")->required();
     render->add_flag("--landscape", options->landscape, "Draw the terrain only, as in landscape mode");
-    render->add_option("--seed", options->seed, "Seed of the random water shades");
+    render->add_option("--seed", options->seed, "Seed of the random water shades")->check(SeedCheck());
     render->add_flag("-v,--verbose", options->verbose, "Show the loading progress");
     render->callback([options] { RunRender(*options); });
 
@@ -108,7 +110,7 @@ void AddLevelCommands(CLI::App& app)
 
     auto* sample = app.add_subcommand("sample", "Write a made-up sample level, for trying the tools without the game");
     levelOption(sample);
-    sample->add_option("--seed", options->seed, "Seed of the sample");
+    sample->add_option("--seed", options->seed, "Seed of the sample")->check(SeedCheck());
     sample->add_flag("--force", options->force, "Replace an existing level");
     sample->callback([options] { RunSample(*options); });
 }
@@ -117,6 +119,26 @@ void Fail(const std::string& message)
 {
     std::cerr << "tervale-cli: " << message << '\n';
     throw CLI::RuntimeError(1);
+}
+
+void FailUsage(const std::string& message)
+{
+    throw CLI::ValidationError(message);
+}
+
+CLI::Validator SeedCheck()
+{
+    return CLI::Validator(
+        [](const std::string& text) -> std::string {
+            std::uint64_t seed = 0;
+            const char* end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, seed);
+            if (text.empty() || text.front() == '-' || stop != end || error != std::errc{}) {
+                return "a seed is a whole number from 0 to 18446744073709551615, not " + text;
+            }
+            return {};
+        },
+        "SEED");
 }
 
 } // namespace tervale::cli

@@ -20,20 +20,46 @@ std::string OwnerName(int player)
     }
 }
 
+// A level variable as the text form shows it: a number as it is, a text that
+// is not one in quotes (so that an empty text shows), escaped.
+std::string Shown(const nlohmann::ordered_json& value)
+{
+    return value.is_string() ? '"' + TerminalText(value.get<std::string>()) + '"' : value.dump();
+}
+
 } // namespace
 
-nlohmann::json DescribeLevel(const level::Level& level, const std::array<std::uint8_t, 8>& storedHeader)
+nlohmann::ordered_json LevelVariable(const std::string& text)
+{
+    constexpr int Largest = 255;
+    if (text.empty()) {
+        return text;
+    }
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return text;
+        }
+        value = value * 10 + (c - '0');
+        if (value > Largest) {
+            return text;
+        }
+    }
+    return value;
+}
+
+nlohmann::ordered_json DescribeLevel(const level::Level& level, const std::array<std::uint8_t, 8>& storedHeader)
 {
     using level::LevelHeader;
-    nlohmann::json info;
+    nlohmann::ordered_json info;
     info["path"] = level.CurrentLevelPath;
-    nlohmann::json scripts;
-    for (int player = 1; player <= 3; ++player) {
-        scripts[LevelHeader::PlayerName(player)] = level.Header.ScriptText(player);
+    nlohmann::ordered_json scripts;
+    for (int player = 1; player <= 3; ++player) { // AIRed, AIYellow, AIGreen
+        scripts[LevelHeader::PlayerName(player)] = LevelVariable(level.Header.ScriptText(player));
     }
-    nlohmann::json masks;
+    nlohmann::ordered_json masks;
     for (int player = 0; player < LevelHeader::PlayerTotal; ++player) {
-        masks[LevelHeader::PlayerName(player)] = level.Header.MaskText(player);
+        masks[LevelHeader::PlayerName(player)] = LevelVariable(level.Header.MaskText(player));
     }
     info["scripts"] = scripts;
     info["alliances"] = masks;
@@ -42,7 +68,7 @@ nlohmann::json DescribeLevel(const level::Level& level, const std::array<std::ui
     const auto cells = level.Map.Cells();
     const auto [lowest, highest] = std::minmax_element(cells.begin(), cells.end());
     info["heights"] = {{"min", *lowest}, {"max", *highest}};
-    nlohmann::json objects = nlohmann::json::array();
+    nlohmann::ordered_json objects = nlohmann::ordered_json::array();
     for (int slot = 1; slot <= level::ObjectTable::SlotCount; ++slot) {
         const level::ObjectRecord& record = level.Objects.Record(slot);
         if (record.IsFree()) {
@@ -61,19 +87,19 @@ nlohmann::json DescribeLevel(const level::Level& level, const std::array<std::ui
     return info;
 }
 
-std::string FormatLevelInfo(const nlohmann::json& info)
+std::string FormatLevelInfo(const nlohmann::ordered_json& info)
 {
     std::ostringstream out;
     out << "Level:          " << TerminalText(info["path"].get<std::string>()) << '\n';
     out << "Player count:   " << info["playerCount"].get<int>() << " (stored: " << info["storedHeader"][0].get<int>()
         << ")\n";
     out << "AI scripts:    ";
-    for (const auto& [player, text] : info["scripts"].items()) {
-        out << ' ' << player << ' ' << TerminalText(text.get<std::string>());
+    for (const auto& [player, script] : info["scripts"].items()) {
+        out << ' ' << player << ' ' << Shown(script);
     }
     out << "\nAlliance masks:";
-    for (const char* player : {"Blue", "Red", "Yellow", "Green"}) {
-        out << ' ' << player << ' ' << TerminalText(info["alliances"][player].get<std::string>());
+    for (const auto& [player, mask] : info["alliances"].items()) {
+        out << ' ' << player << ' ' << Shown(mask);
     }
     out << "\nHeights:        " << info["heights"]["min"].get<int>() << " .. " << info["heights"]["max"].get<int>()
         << '\n';

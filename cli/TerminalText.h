@@ -17,7 +17,9 @@ std::string TerminalText(std::string_view text);
 
 // A JSON document as the commands print it: indented, followed by a newline.
 // Strings that are not valid UTF-8 show U+FFFD for each bad byte instead of
-// aborting the command; control characters are escaped by JSON itself.
+// aborting the command; control characters are escaped by JSON itself. An
+// ordered document keeps its keys in the order they were added.
 std::string JsonText(const nlohmann::json& document);
+std::string JsonText(const nlohmann::ordered_json& document);
 
 } // namespace tervale::cli

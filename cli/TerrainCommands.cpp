@@ -74,8 +74,8 @@ std::array<bool, 4> PlayersFromLetters(const std::string& letters)
     for (const char letter : letters) {
         const auto index = names.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
         if (index == std::string_view::npos) {
-            Fail("--players takes the letters B, R, Y and G (blue, red, yellow, green), not '" +
-                 std::string(1, letter) + "'");
+            FailUsage("--players takes the letters B, R, Y and G (blue, red, yellow, green), not '" +
+                      std::string(1, letter) + "'");
         }
         players[index] = true;
     }
@@ -89,7 +89,7 @@ void RunGenerate(const GenerateOptions& options)
     inputs.Lands = terrain::CountFromText(options.lands);
     inputs.Filters = terrain::FilterCountFromText(options.filters);
     if (!std::isfinite(inputs.Filters)) {
-        Fail("--filters " + options.filters + " is not a number of passes that can end");
+        FailUsage("--filters " + options.filters + " is not a number of passes that can end");
     }
     inputs.Forests = terrain::CountFromText(options.forests);
     inputs.WildMen = terrain::CountFromText(options.wildMen);
@@ -128,14 +128,16 @@ void AddTerrainCommands(CLI::App& app)
     filter->add_option("FILTER", filterOptions->filter, "clear, smooth, relief, spread or delete-objects")
         ->required()
         ->check(CLI::IsMember({"clear", "smooth", "relief", "spread", "delete-objects"}));
-    filter->add_option("--seed", filterOptions->seed, "Seed of the random source (default: the time of day)");
+    filter->add_option("--seed", filterOptions->seed, "Seed of the random source (default: the time of day)")
+        ->check(SeedCheck());
     filter->callback([filterOptions] { RunFilter(*filterOptions); });
 
     auto options = std::make_shared<GenerateOptions>();
     auto* generate = app.add_subcommand(
         "generate", "Make a random level, showing each phase, and save it (a missing pair is created)");
     generate->add_option("LEVEL", options->level, "Level path without extension (.DAT and .HDR are added)")->required();
-    generate->add_option("--seed", options->seed, "Seed of the random source (default: the time of day)");
+    generate->add_option("--seed", options->seed, "Seed of the random source (default: the time of day)")
+        ->check(SeedCheck());
     generate->add_option("--islands", options->islands, "Number of islands")->capture_default_str();
     generate->add_option("--lands", options->lands, "Number of low-lands")->capture_default_str();
     generate->add_option("--filters", options->filters, "Number of smoothing passes")->capture_default_str();

@@ -9,7 +9,7 @@
 int main(int argc, char** argv)
 {
     tervale::cli::InstallLastResortHandler();
-    CLI::App app{"Tervale's level tools without a window."};
+    CLI::App app{"Tervale's level tools without a window.", "tervale-cli"};
     app.require_subcommand(1);
     tervale::cli::AddLevelCommands(app);
     tervale::cli::AddSettingsCommands(app);

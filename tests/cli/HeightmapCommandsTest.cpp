@@ -149,7 +149,7 @@ TEST_F(HeightmapCommandsTest, BadHeightmapsFailAndLeaveThePairAsItWas)
     EXPECT_EQ(folder.exitCode, 1);
     EXPECT_NE(folder.output.find("it is a folder, not a file"), std::string::npos) << folder.output;
     const CliRun raw8 = RunCli("heightmap export " + Level() + " --raw --bits 8 -o " + Quoted(temp / "x.r16"));
-    EXPECT_EQ(raw8.exitCode, 1);
+    EXPECT_EQ(raw8.exitCode, 2); // options that do not go together: a usage error
     EXPECT_FALSE(fs::exists(temp / "x.r16"));
     EXPECT_EQ(ReadBytes(temp / "Sample.DAT"), dat);
 }
