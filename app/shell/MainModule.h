@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QRect>
+
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "mapview/MapImage.h"
 #include "registry/Registry.h"
@@ -46,12 +49,21 @@ public:
     mapview::MapImage& Image() { return m_image; }
     SplashWindow* frmSplash() const { return m_frmSplash.get(); }
     InstallWindow* frmInstall() const { return m_frmInstall.get(); }
+    // The screen space the main window may take; the screen's available
+    // area unless set.
+    void SetScreenArea(QRect area) { m_screenArea = area; }
 
 private:
     void UnpackFirstRun();
     void LoadCatalogue();
     void WaitForGamePath(PathDialog& dialog);
     void PlaceToolWindows();
+    // Reads the pictures of the windows made before the first run unpacked them.
+    void ReloadPictures();
+    QRect ScreenArea() const;
+    // Makes the main window large enough for the windows shown in it, within
+    // the screen, and moves windows that would still stand out of view.
+    void FitMainWindow();
 
     ProgramFolders m_folders;
     std::unique_ptr<registry::RegistryView> m_registry;
@@ -61,6 +73,7 @@ private:
     std::unique_ptr<MdiMain> m_mdiMain;
     std::unique_ptr<InstallWindow> m_frmInstall;
     std::unique_ptr<SplashWindow> m_frmSplash;
+    std::optional<QRect> m_screenArea;
 };
 
 } // namespace tervale::app

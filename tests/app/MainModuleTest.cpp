@@ -6,8 +6,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include "EditorFixture.h"
 #include "mapview/FrmToolBar.h"
