@@ -162,8 +162,8 @@ void MainModule::WaitForGamePath(PathDialog& dialog)
     // The main window first, so the dialog keeps the focus it takes.
     m_mdiMain->activateWindow();
     dialog.ShowDialog(false);
-    FitMainWindow();
     m_host.SetStatusPanel(1, "Waiting for user input (path)...");
+    FitMainWindow();
     if (m_state.GamePath != NotSet || m_mdiMain->ProgramEnded()) {
         return;
     }

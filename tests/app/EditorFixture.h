@@ -5,6 +5,7 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ protected:
     std::vector<ShownMessage> m_messages;
     std::deque<shell::MessageAnswer> m_answers;
     int m_programEnds = 0;
+    // The screen space the main window may take, when not the test screen's.
+    std::optional<QRect> m_screenArea;
 
 private:
     std::unique_ptr<MainModule> m_editor;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -51,7 +52,10 @@ TEST_F(FrmRandomTest, OpensWithTheDefaultCountsAndEveryBoxTicked)
     }
     auto* button = window.findChild<QToolButton*>("cmdCreate");
     EXPECT_EQ(button->toolTip(), "Create the map!");
-    EXPECT_FALSE(button->icon().isNull());
+    // The picture reads "Create", as the tool tip says.
+    const QImage create(TERVALE_RESOURCES "/create.gif");
+    EXPECT_EQ(button->icon().pixmap(create.size(), 1.0).toImage().convertToFormat(QImage::Format_RGB32),
+              create.convertToFormat(QImage::Format_RGB32));
     EXPECT_TRUE(button->text().isEmpty());
 }
 
