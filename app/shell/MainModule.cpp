@@ -85,6 +85,9 @@ void MainModule::Main()
     auto* waitDialog = new PathDialog(m_state, m_host, *m_registry, m_folders.Program);
     QMdiSubWindow* waitFrame = m_mdiMain->AddChild(waitDialog, true);
 
+    // Without a window manager nothing maximises the window: it then takes
+    // the screen as it is placed here.
+    m_mdiMain->setGeometry(ScreenArea());
     m_mdiMain->showMaximized();
     // The object editor stands to the right of where the map window goes.
     MdiMain::ShowChild(m_mdiMain->Tools().frmUnit);
@@ -209,9 +212,6 @@ void MainModule::ReloadPictures()
 
 QRect MainModule::ScreenArea() const
 {
-    if (m_screenArea) {
-        return *m_screenArea;
-    }
     const QScreen* screen = m_mdiMain->screen();
     return screen ? screen->availableGeometry() : QRect();
 }
@@ -231,7 +231,8 @@ void MainModule::FitMainWindow()
     const QSize missing(std::max(needed.width() - viewport.width(), 0),
                         std::max(needed.height() - viewport.height(), 0));
     const QRect screen = ScreenArea();
-    if (missing.width() > 0 || missing.height() > 0) {
+    // A maximised window is as large as it can be (resizing would end that).
+    if ((missing.width() > 0 || missing.height() > 0) && !m_mdiMain->isMaximized()) {
         // Grown by what is missing, but no larger than the screen.
         const QSize frameExtra = m_mdiMain->frameGeometry().size() - m_mdiMain->size();
         const QSize size = (m_mdiMain->size() + missing).boundedTo(screen.size() - frameExtra);

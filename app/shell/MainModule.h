@@ -5,7 +5,6 @@
 #include <array>
 #include <filesystem>
 #include <memory>
-#include <optional>
 
 #include "mapview/MapImage.h"
 #include "registry/Registry.h"
@@ -49,9 +48,6 @@ public:
     mapview::MapImage& Image() { return m_image; }
     SplashWindow* frmSplash() const { return m_frmSplash.get(); }
     InstallWindow* frmInstall() const { return m_frmInstall.get(); }
-    // The screen space the main window may take; the screen's available
-    // area unless set.
-    void SetScreenArea(QRect area) { m_screenArea = area; }
 
 private:
     void UnpackFirstRun();
@@ -60,6 +56,7 @@ private:
     void PlaceToolWindows();
     // Reads the pictures of the windows made before the first run unpacked them.
     void ReloadPictures();
+    // The part of the screen that windows may take.
     QRect ScreenArea() const;
     // Makes the main window large enough for the windows shown in it, within
     // the screen, and moves windows that would still stand out of view.
@@ -73,7 +70,6 @@ private:
     std::unique_ptr<MdiMain> m_mdiMain;
     std::unique_ptr<InstallWindow> m_frmInstall;
     std::unique_ptr<SplashWindow> m_frmSplash;
-    std::optional<QRect> m_screenArea;
 };
 
 } // namespace tervale::app

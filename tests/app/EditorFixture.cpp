@@ -79,9 +79,6 @@ MainModule& EditorFixture::Start()
             return buttons == shell::MessageButtons::Ok ? shell::MessageAnswer::Ok : shell::MessageAnswer::Yes;
         });
     m_editor->mdiMain().SetProgramEnd([this] { ++m_programEnds; });
-    if (m_screenArea) {
-        m_editor->SetScreenArea(*m_screenArea);
-    }
     m_editor->Main();
     return *m_editor;
 }

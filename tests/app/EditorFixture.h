@@ -5,7 +5,6 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,8 +57,6 @@ protected:
     std::vector<ShownMessage> m_messages;
     std::deque<shell::MessageAnswer> m_answers;
     int m_programEnds = 0;
-    // The screen space the main window may take, when not the test screen's.
-    std::optional<QRect> m_screenArea;
 
 private:
     std::unique_ptr<MainModule> m_editor;

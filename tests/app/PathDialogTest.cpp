@@ -58,46 +58,40 @@ double Contrast(const QColor& a, const QColor& b)
 
 using PathDialogTest = EditorFixture;
 
-// Without the game the editor waits for the user in the dialog: on a
-// window system without a window manager, on a usual screen and on the test
-// screen, the dialog is in view and has the focus, without Cancel, and the
-// main window holds every window it shows.
+// Without the game the editor waits for the user in the dialog. On a
+// 1024 x 768 screen and without a window manager (as on the test screen),
+// the dialog is in view and has the focus, without Cancel, and the main
+// window holds every window it shows, then and once the level is open.
 TEST_F(PathDialogTest, TheFirstStartsDialogIsInViewAndFocused)
 {
-    const QRect testScreen = QGuiApplication::primaryScreen()->availableGeometry();
-    for (const QRect screen : {QRect(0, 0, 1024, 768), testScreen}) {
-        SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
-        m_screenArea = screen;
-        bool checked = false;
-        QTimer user;
-        user.setInterval(5);
-        QObject::connect(&user, &QTimer::timeout, [&] {
-            for (PathDialog* dialog : Main().MdiArea()->findChildren<PathDialog*>()) {
-                if (dialog == Main().mdiPath() || !FrameOf(dialog)->isVisible()) {
-                    continue;
-                }
-                user.stop();
-                checked = true;
-                QMdiArea& area = *Main().MdiArea();
-                EXPECT_TRUE(area.viewport()->rect().contains(FrameOf(dialog)->geometry()));
-                EXPECT_EQ(area.activeSubWindow(), FrameOf(dialog));
-                EXPECT_EQ(QApplication::focusWidget(), dialog->txtPath());
-                EXPECT_TRUE(dialog->cmdCancel()->isHidden());
-                EXPECT_EQ(FramesOutOfView(area), std::vector<std::string>());
-                EXPECT_TRUE(screen.contains(Main().frameGeometry())) << "the main window fits the screen";
-                dialog->txtPath()->setText(QString::fromStdString(GameFolder().string()));
-                dialog->cmdOk()->click();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(screen, QRect(0, 0, 1024, 768));
+    bool checked = false;
+    QTimer user;
+    user.setInterval(5);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (PathDialog* dialog : Main().MdiArea()->findChildren<PathDialog*>()) {
+            if (dialog == Main().mdiPath() || !FrameOf(dialog)->isVisible()) {
+                continue;
             }
-        });
-        user.start();
-        Start();
-        EXPECT_TRUE(checked) << "the editor waited for the game folder";
-        // The windows set out after the wait are all in view too.
-        EXPECT_EQ(FramesOutOfView(*Main().MdiArea()), std::vector<std::string>());
-        EXPECT_TRUE(screen.contains(Main().frameGeometry()));
-        fs::remove(Settings());
-        m_messages.clear();
-    }
+            user.stop();
+            checked = true;
+            QMdiArea& area = *Main().MdiArea();
+            EXPECT_TRUE(area.viewport()->rect().contains(FrameOf(dialog)->geometry()));
+            EXPECT_EQ(area.activeSubWindow(), FrameOf(dialog));
+            EXPECT_EQ(QApplication::focusWidget(), dialog->txtPath());
+            EXPECT_TRUE(dialog->cmdCancel()->isHidden());
+            EXPECT_EQ(FramesOutOfView(area), std::vector<std::string>());
+            EXPECT_TRUE(screen.contains(Main().frameGeometry())) << "the main window fits the screen";
+            dialog->txtPath()->setText(QString::fromStdString(GameFolder().string()));
+            dialog->cmdOk()->click();
+        }
+    });
+    user.start();
+    Start();
+    EXPECT_TRUE(checked) << "the editor waited for the game folder";
+    EXPECT_EQ(FramesOutOfView(*Main().MdiArea()), std::vector<std::string>());
+    EXPECT_TRUE(screen.contains(Main().frameGeometry()));
 }
 
 TEST_F(PathDialogTest, TextAndFieldReadInThePlatformsColours)
