@@ -24,8 +24,9 @@ const std::array<QColor, 4> PlayerColours{QColor(0, 0, 255), QColor(255, 0, 0), 
 // How often the window looks for changes made to the header elsewhere.
 constexpr int RefreshMilliseconds = 100;
 
-// The side of a player's colour square, and its length beside a script box.
-constexpr int SwatchPixels = 12;
+// A player's colour is a bar this long and thick, beside or over its controls.
+constexpr int SwatchLength = 16;
+constexpr int SwatchThickness = 6;
 // The mask and script boxes hold a few digits; the note is as wide as this
 // many characters.
 constexpr int MaskCharacters = 4;
@@ -79,10 +80,10 @@ QGroupBox* MdiAllies::BuildAlliances()
     for (int row = 0; row < Players; ++row) {
         const auto r = static_cast<std::size_t>(row);
         QFrame* rowSwatch = NewSwatch(frame, PlayerColours[r], QString("RowSwatch") + Letters[r]);
-        rowSwatch->setFixedSize(SwatchPixels / 2, SwatchPixels + 4);
+        rowSwatch->setFixedSize(SwatchThickness, SwatchLength);
         grid->addWidget(rowSwatch, row + 1, 0, Qt::AlignCenter);
         QFrame* columnSwatch = NewSwatch(frame, PlayerColours[r], QString("ColumnSwatch") + Letters[r]);
-        columnSwatch->setFixedSize(SwatchPixels + 4, SwatchPixels / 2);
+        columnSwatch->setFixedSize(SwatchLength, SwatchThickness);
         grid->addWidget(columnSwatch, 0, row + 1, Qt::AlignCenter);
         for (int column = 0; column < Players; ++column) {
             const auto c = static_cast<std::size_t>(column);
@@ -114,7 +115,7 @@ QGroupBox* MdiAllies::BuildScripts()
         const auto p = static_cast<std::size_t>(player);
         const QString name = QString::fromStdString(level::LevelHeader::ScriptControlName(player));
         QFrame* swatch = NewSwatch(frame, PlayerColours[p], name + "Swatch");
-        swatch->setFixedWidth(SwatchPixels / 2);
+        swatch->setFixedWidth(SwatchThickness);
         m_scripts[p - 1] = NewTextBox(frame, name, ScriptCharacters);
         // The colour stands right against its box.
         auto* pair = new QHBoxLayout;
