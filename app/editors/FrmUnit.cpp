@@ -2,10 +2,12 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSignalBlocker>
+#include <QToolButton>
 
 #include "editors/ByteText.h"
 #include "editors/ToolWindow.h"
@@ -13,56 +15,53 @@
 namespace tervale::app {
 namespace {
 
-// Control heights the layout leaves open: a text box and a drop-down list of
-// the window's font, in twips.
-constexpr int TextBoxHeight = 285;
-constexpr int ListHeight = 315;
-// The window holds its controls with a margin of 120 twips right and below.
-constexpr int ClientWidth = 3255;
-constexpr int ClientHeight = 2535;
+// The quick-pick list is as wide as this many characters of the catalogue's
+// names, whatever the names are.
+constexpr int QuickPickCharacters = 24;
 
-QLineEdit* NewTextBox(QWidget* parent, const char* name, int top)
+QLineEdit* NewTextBox(QWidget* parent, const char* name)
 {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
-    box->setGeometry(TwipsRect(840, top, 2295, TextBoxHeight));
     return box;
 }
 
-QComboBox* NewList(QWidget* parent, const char* name, QRect geometry)
+QComboBox* NewList(QWidget* parent, const char* name)
 {
     auto* list = new QComboBox(parent);
     list->setObjectName(name);
-    list->setGeometry(geometry);
     return list;
 }
 
-void NewLabel(QWidget* parent, const char* name, const QString& text, int top)
+// A caption in the left column and its control beside it, on the next row.
+void AddRow(QGridLayout& rows, QWidget* parent, const char* labelName, const QString& text, QWidget* control)
 {
     auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setGeometry(TwipsRect(120, top, 720, TextBoxHeight));
-}
-
-QPushButton* NewPictureButton(QWidget* parent, const char* name, QRect geometry)
-{
-    auto* button = new QPushButton(parent);
-    button->setObjectName(name);
-    button->setGeometry(geometry);
-    return button;
+    label->setObjectName(labelName);
+    label->setBuddy(control);
+    const int row = rows.count() == 0 ? 0 : rows.rowCount();
+    rows.addWidget(label, row, 0);
+    rows.addWidget(control, row, 1);
 }
 
 } // namespace
 
 FrmUnit::FrmUnit(shell::ProgramState& state, shell::Host& host, const std::filesystem::path& programFolder,
                  QWidget* parent)
-    : QWidget(parent), m_model(state, host), m_state(state)
+    : QWidget(parent), m_model(state, host), m_state(state), m_programFolder(programFolder)
 {
     setObjectName("frmUnit");
     setWindowTitle("Selected Unit:");
-    setFixedSize(TwipsToPixels(ClientWidth), TwipsToPixels(ClientHeight));
-    BuildControls(programFolder);
+    BuildControls();
+    LoadPictures();
     ShowFields();
+}
+
+void FrmUnit::LoadPictures()
+{
+    SetButtonPicture(*m_cmdCreate, m_programFolder, "create.gif");
+    SetButtonPicture(*m_command1, m_programFolder, "save.gif");
+    SetButtonPicture(*m_cmdDelete, m_programFolder, "delete.gif");
 }
 
 void FrmUnit::Form_Load()
@@ -92,17 +91,22 @@ void FrmUnit::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
-void FrmUnit::BuildControls(const std::filesystem::path& programFolder)
+void FrmUnit::BuildControls()
 {
-    NewLabel(this, "lblUnitID", "UnitID:", 120);
-    m_txtUnitID = NewTextBox(this, "txtUnitID", 120);
-    NewLabel(this, "lblUnitID2", "UnitID2:", 480);
-    m_txtUnitID2 = NewTextBox(this, "txtUnitID2", 480);
-    NewLabel(this, "lblPlayer", "Player:", 840);
-    m_cmbColor = NewList(this, "cmbColor", TwipsRect(840, 840, 2295, ListHeight));
-    NewLabel(this, "lblDirection", "Direction:", 1200);
-    m_lstDirection = NewList(this, "lstDirection", TwipsRect(840, 1200, 2295, ListHeight));
-    m_cmbFast = NewList(this, "cmbFast", TwipsRect(120, 1560, 3015, ListHeight));
+    auto* rows = new QGridLayout(this);
+    rows->setColumnStretch(1, 1);
+    m_txtUnitID = NewTextBox(this, "txtUnitID");
+    AddRow(*rows, this, "lblUnitID", "UnitID:", m_txtUnitID);
+    m_txtUnitID2 = NewTextBox(this, "txtUnitID2");
+    AddRow(*rows, this, "lblUnitID2", "UnitID2:", m_txtUnitID2);
+    m_cmbColor = NewList(this, "cmbColor");
+    AddRow(*rows, this, "lblPlayer", "Player:", m_cmbColor);
+    m_lstDirection = NewList(this, "lstDirection");
+    AddRow(*rows, this, "lblDirection", "Direction:", m_lstDirection);
+    m_cmbFast = NewList(this, "cmbFast");
+    m_cmbFast->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_cmbFast->setMinimumContentsLength(QuickPickCharacters);
+    rows->addWidget(m_cmbFast, rows->rowCount(), 0, 1, 2);
 
     for (const char* owner : editors::OwnerNames) {
         m_cmbColor->addItem(owner);
@@ -112,15 +116,16 @@ void FrmUnit::BuildControls(const std::filesystem::path& programFolder)
     }
     m_cmbFast->setMaxVisibleItems(20);
 
-    m_cmdCreate = NewPictureButton(this, "cmdCreate", TwipsRect(120, 2040, 975, 375));
-    m_command1 = NewPictureButton(this, "Command1", TwipsRect(1200, 2040, 975, 375));
-    m_cmdDelete = NewPictureButton(this, "cmdDelete", TwipsRect(2280, 2040, 855, 375));
-    SetButtonPicture(*m_cmdCreate, programFolder, "create.gif");
-    SetButtonPicture(*m_command1, programFolder, "save.gif");
-    SetButtonPicture(*m_cmdDelete, programFolder, "delete.gif");
-    m_cmdCreate->setToolTip("Create new unit");
-    m_command1->setToolTip("Save");
-    m_cmdDelete->setToolTip("Delete selected object");
+    m_cmdCreate = NewPictureButton(this, "cmdCreate", "Create new unit");
+    m_command1 = NewPictureButton(this, "Command1", "Save");
+    m_cmdDelete = NewPictureButton(this, "cmdDelete", "Delete selected object");
+    auto* buttons = new QHBoxLayout;
+    buttons->setObjectName("buttonRow");
+    for (QToolButton* button : {m_cmdCreate, m_command1, m_cmdDelete}) {
+        buttons->addWidget(button);
+    }
+    buttons->addStretch();
+    rows->addLayout(buttons, rows->rowCount(), 0, 1, 2);
 
     editors::ObjectEditorFields& fields = m_model.Fields();
     connect(m_txtUnitID, &QLineEdit::textEdited, this,
@@ -134,9 +139,9 @@ void FrmUnit::BuildControls(const std::filesystem::path& programFolder)
     });
     connect(m_lstDirection, &QComboBox::activated, this, &FrmUnit::lstDirection_Change);
     connect(m_cmbFast, &QComboBox::activated, this, &FrmUnit::cmbFast_Click);
-    connect(m_cmdCreate, &QPushButton::clicked, this, &FrmUnit::cmdCreate_Click);
-    connect(m_command1, &QPushButton::clicked, this, &FrmUnit::Command1_Click);
-    connect(m_cmdDelete, &QPushButton::clicked, this, &FrmUnit::cmdDelete_Click);
+    connect(m_cmdCreate, &QToolButton::clicked, this, &FrmUnit::cmdCreate_Click);
+    connect(m_command1, &QToolButton::clicked, this, &FrmUnit::Command1_Click);
+    connect(m_cmdDelete, &QToolButton::clicked, this, &FrmUnit::cmdDelete_Click);
 }
 
 void FrmUnit::KindEdited(QLineEdit& box, std::string& field, const char* label)

@@ -9,7 +9,7 @@
 
 class QComboBox;
 class QLineEdit;
-class QPushButton;
+class QToolButton;
 
 namespace tervale::app {
 
@@ -33,6 +33,9 @@ public:
     // is filled from the catalogue once, when the window is first shown or
     // used, so the catalogue must be complete by then.
     void Form_Load();
+    // Reads the buttons' pictures from the program folder again, for a window
+    // made before the first run unpacked them.
+    void LoadPictures();
 
     // Shows the selected object, replacing unsaved edits (see the model).
     void UpdateInfo() override;
@@ -54,7 +57,7 @@ protected:
 
 private:
     void FillQuickPick();
-    void BuildControls(const std::filesystem::path& programFolder);
+    void BuildControls();
     // Writes the model's fields into the controls, without reporting them as edits.
     void ShowFields();
     // Stores a typed kind in the model and tells in the box's tool tip why it
@@ -65,6 +68,7 @@ private:
 
     editors::ObjectEditorModel m_model;
     shell::ProgramState& m_state;
+    std::filesystem::path m_programFolder;
     bool m_loaded = false;
     bool m_quickPickFilled = false;
     QLineEdit* m_txtUnitID = nullptr;
@@ -72,9 +76,9 @@ private:
     QComboBox* m_cmbColor = nullptr;
     QComboBox* m_lstDirection = nullptr;
     QComboBox* m_cmbFast = nullptr;
-    QPushButton* m_cmdCreate = nullptr;
-    QPushButton* m_command1 = nullptr;
-    QPushButton* m_cmdDelete = nullptr;
+    QToolButton* m_cmdCreate = nullptr;
+    QToolButton* m_command1 = nullptr;
+    QToolButton* m_cmdDelete = nullptr;
 };
 
 } // namespace tervale::app

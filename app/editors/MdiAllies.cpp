@@ -3,12 +3,16 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColor>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "editors/ToolWindow.h"
 
@@ -20,19 +24,22 @@ const std::array<QColor, 4> PlayerColours{QColor(0, 0, 255), QColor(255, 0, 0), 
 // How often the window looks for changes made to the header elsewhere.
 constexpr int RefreshMilliseconds = 100;
 
-QGroupBox* NewFrame(QWidget* parent, const char* name, const QString& caption, QRect geometry)
-{
-    auto* frame = new QGroupBox(caption, parent);
-    frame->setObjectName(name);
-    frame->setGeometry(geometry);
-    return frame;
-}
+// A player's colour is a bar this long and thick, beside or over its controls.
+constexpr int SwatchLength = 16;
+constexpr int SwatchThickness = 6;
+// The mask and script boxes hold a few digits; the note is as wide as this
+// many characters.
+constexpr int MaskCharacters = 4;
+constexpr int ScriptCharacters = 5;
+constexpr int NoteCharacters = 30;
 
-QLineEdit* NewTextBox(QWidget* parent, const QString& name, QRect geometry)
+QLineEdit* NewTextBox(QWidget* parent, const QString& name, int characters)
 {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
-    box->setGeometry(geometry);
+    // Room for the digits, with a line's height for the frame and the margins.
+    const QFontMetrics metrics = box->fontMetrics();
+    box->setFixedWidth(metrics.horizontalAdvance(QString(characters, QLatin1Char('0'))) + metrics.height());
     return box;
 }
 
@@ -50,10 +57,10 @@ MdiAllies::MdiAllies(level::LevelHeader& header, QWidget* parent) : QWidget(pare
 {
     setObjectName("mdiAllies");
     setWindowTitle("Level variables");
-    setFixedSize(TwipsToPixels(6255), TwipsToPixels(3255));
-    BuildAlliances();
-    BuildScripts();
-    BuildNote();
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(BuildAlliances(), 0, 0);
+    layout->addWidget(BuildScripts(), 1, 0);
+    layout->addWidget(BuildNote(), 0, 1, 2, 1);
     // The window opens with the masks worked out from the boxes.
     m_header.UpdateMasks();
     ShowHeader();
@@ -63,21 +70,26 @@ MdiAllies::MdiAllies(level::LevelHeader& header, QWidget* parent) : QWidget(pare
     refresh->start(RefreshMilliseconds);
 }
 
-void MdiAllies::BuildAlliances()
+QGroupBox* MdiAllies::BuildAlliances()
 {
-    QGroupBox* frame = NewFrame(this, "Frame1", "Allies and enemies:", TwipsRect(120, 120, 2415, 2175));
+    auto* frame = new QGroupBox("Allies and enemies:", this);
+    frame->setObjectName("Frame1");
+    // A row per player: its colour, its box for each player (the columns,
+    // under their colours) and its mask.
+    auto* grid = new QGridLayout(frame);
     for (int row = 0; row < Players; ++row) {
         const auto r = static_cast<std::size_t>(row);
-        const int top = 600 + 360 * row;
-        NewSwatch(frame, PlayerColours[r], QString("RowSwatch") + Letters[r])
-            ->setGeometry(TwipsRect(120, top, 135, 255));
-        NewSwatch(frame, PlayerColours[r], QString("ColumnSwatch") + Letters[r])
-            ->setGeometry(TwipsRect(360 + 360 * row, 360, 255, 135));
+        QFrame* rowSwatch = NewSwatch(frame, PlayerColours[r], QString("RowSwatch") + Letters[r]);
+        rowSwatch->setFixedSize(SwatchThickness, SwatchLength);
+        grid->addWidget(rowSwatch, row + 1, 0, Qt::AlignCenter);
+        QFrame* columnSwatch = NewSwatch(frame, PlayerColours[r], QString("ColumnSwatch") + Letters[r]);
+        columnSwatch->setFixedSize(SwatchLength, SwatchThickness);
+        grid->addWidget(columnSwatch, 0, row + 1, Qt::AlignCenter);
         for (int column = 0; column < Players; ++column) {
             const auto c = static_cast<std::size_t>(column);
             auto* box = new QCheckBox(frame);
             box->setObjectName(QString(Letters[r]) + Letters[c]);
-            box->setGeometry(TwipsRect(360 + 360 * column, top, 255, 255));
+            grid->addWidget(box, row + 1, column + 1, Qt::AlignCenter);
             m_boxes[r][c] = box;
             if (row == column) {
                 box->setChecked(true); // a player is always its own ally
@@ -87,27 +99,41 @@ void MdiAllies::BuildAlliances()
             connect(box, &QCheckBox::clicked, this,
                     [this, row, column](bool checked) { Box_Click(row, column, checked); });
         }
-        m_masks[r] = NewTextBox(frame, QString("txt") + Letters[r], TwipsRect(1800, top, 375, 285));
+        m_masks[r] = NewTextBox(frame, QString("txt") + Letters[r], MaskCharacters);
+        grid->addWidget(m_masks[r], row + 1, Players + 1);
         BindText(*m_masks[r], m_header.MaskText(row));
     }
+    return frame;
 }
 
-void MdiAllies::BuildScripts()
+QGroupBox* MdiAllies::BuildScripts()
 {
-    QGroupBox* frame = NewFrame(this, "Frame2", "AI Scripts (numbers):", TwipsRect(120, 2400, 2415, 735));
+    auto* frame = new QGroupBox("AI Scripts (numbers):", this);
+    frame->setObjectName("Frame2");
+    auto* row = new QHBoxLayout(frame);
     for (int player = 1; player < Players; ++player) {
         const auto p = static_cast<std::size_t>(player);
-        const int left = 120 + 720 * (player - 1);
         const QString name = QString::fromStdString(level::LevelHeader::ScriptControlName(player));
-        NewSwatch(frame, PlayerColours[p], name + "Swatch")->setGeometry(TwipsRect(left, 360, 120, 285));
-        m_scripts[p - 1] = NewTextBox(frame, name, TwipsRect(left + 120, 360, 495, 285));
+        QFrame* swatch = NewSwatch(frame, PlayerColours[p], name + "Swatch");
+        swatch->setFixedWidth(SwatchThickness);
+        m_scripts[p - 1] = NewTextBox(frame, name, ScriptCharacters);
+        // The colour stands right against its box.
+        auto* pair = new QHBoxLayout;
+        pair->setSpacing(0);
+        pair->addWidget(swatch);
+        pair->addWidget(m_scripts[p - 1]);
+        row->addLayout(pair);
         BindText(*m_scripts[p - 1], m_header.ScriptText(player));
     }
+    row->addStretch();
+    return frame;
 }
 
-void MdiAllies::BuildNote()
+QGroupBox* MdiAllies::BuildNote()
 {
-    QGroupBox* frame = NewFrame(this, "Frame3", "Version 1.3.2", TwipsRect(2640, 120, 3495, 3015));
+    auto* frame = new QGroupBox("Version 1.3.2", this);
+    frame->setObjectName("Frame3");
+    auto* layout = new QVBoxLayout(frame);
     auto* note = new QLabel("Version 1.3.2 will contain the editor 'enabled spells and buildings', and some small "
                             "variables, like sky color can be changed. It will also contain graphics of objects "
                             "that are edited!",
@@ -115,7 +141,10 @@ void MdiAllies::BuildNote()
     note->setObjectName("Label1");
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    note->setGeometry(TwipsRect(120, 360, 3255, 2535));
+    note->setMinimumWidth(note->fontMetrics().averageCharWidth() * NoteCharacters);
+    layout->addWidget(note);
+    layout->addStretch();
+    return frame;
 }
 
 void MdiAllies::BindText(QLineEdit& box, std::string& text)

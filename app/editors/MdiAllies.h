@@ -8,6 +8,7 @@
 #include "level/LevelHeader.h"
 
 class QCheckBox;
+class QGroupBox;
 class QLineEdit;
 
 namespace tervale::app {
@@ -44,9 +45,9 @@ protected:
 private:
     static constexpr int Players = level::LevelHeader::PlayerTotal;
 
-    void BuildAlliances();
-    void BuildScripts();
-    void BuildNote();
+    QGroupBox* BuildAlliances();
+    QGroupBox* BuildScripts();
+    QGroupBox* BuildNote();
     void ShowHeaderIfChanged();
     // Text typed into a box reaches its header text.
     void BindText(QLineEdit& box, std::string& text);

@@ -5,10 +5,10 @@
 #include <QColor>
 #include <QFrame>
 #include <QIcon>
-#include <QMargins>
 #include <QMdiSubWindow>
 #include <QPalette>
 #include <QPixmap>
+#include <QToolButton>
 
 namespace tervale::app {
 
@@ -26,14 +26,33 @@ void HideInsteadOfClosing(QWidget& window, QCloseEvent& event)
     WindowFrame(window).hide();
 }
 
-void SetButtonPicture(QAbstractButton& button, const std::filesystem::path& programFolder, const QString& name)
+QToolButton* NewPictureButton(QWidget* parent, const QString& objectName, const QString& toolTip)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setToolTip(toolTip);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    return button;
+}
+
+bool SetButtonPicture(QAbstractButton& button, const std::filesystem::path& programFolder, const QString& name)
 {
     const QPixmap picture(QString::fromStdString((programFolder / name.toStdString()).string()));
-    button.setIcon(QIcon(picture));
-    // The picture fills the button less a small border.
-    constexpr int border = 4;
-    button.setIconSize(
-        picture.size().scaled(button.size().shrunkBy(QMargins(border, border, border, border)), Qt::KeepAspectRatio));
+    if (picture.isNull()) {
+        button.setIcon(QIcon());
+        return false;
+    }
+    QIcon icon(picture);
+    const QString stem = name.left(name.lastIndexOf(QLatin1Char('.')));
+    const QString suffix = name.mid(stem.size());
+    const QPixmap large(QStringLiteral(":/tervale/") + stem + QStringLiteral("@2x") + suffix);
+    if (!large.isNull()) {
+        icon.addPixmap(large);
+    }
+    button.setIcon(icon);
+    button.setIconSize(picture.size());
+    return true;
 }
 
 QFrame* NewSwatch(QWidget* parent, const QColor& colour, const QString& objectName)

@@ -9,6 +9,7 @@
 
 class QAbstractButton;
 class QCloseEvent;
+class QToolButton;
 class QColor;
 class QFrame;
 class QWidget;
@@ -30,9 +31,17 @@ QWidget& WindowFrame(QWidget& window);
 // so it keeps its state and can be shown again.
 void HideInsteadOfClosing(QWidget& window, QCloseEvent& event);
 
-// Gives a picture button the picture file `name` from the program folder,
-// scaled into the button. A missing picture leaves the button blank.
-void SetButtonPicture(QAbstractButton& button, const std::filesystem::path& programFolder, const QString& name);
+// A picture button: a flat button whose face is its picture (see
+// SetButtonPicture), named by its tool tip.
+QToolButton* NewPictureButton(QWidget* parent, const QString& objectName, const QString& toolTip);
+
+// Gives a picture button the picture file `name` from the program folder at
+// the picture's own size, together with the twice-as-large drawing built into
+// the program ("name@2x") for high-density screens. A missing picture leaves
+// the button blank; it is read again when this is called again, so a button
+// made before the first run unpacked its pictures can get them afterwards.
+// Returns whether the picture was found.
+bool SetButtonPicture(QAbstractButton& button, const std::filesystem::path& programFolder, const QString& name);
 
 // A filled rectangle in one colour, with no behaviour.
 QFrame* NewSwatch(QWidget* parent, const QColor& colour, const QString& objectName);

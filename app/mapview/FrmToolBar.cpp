@@ -28,8 +28,8 @@ FrmToolBar::FrmToolBar(MdiMain& main, QWidget* parent) : QWidget(parent), m_main
         auto* button = new QToolButton(this);
         button->setObjectName(QStringLiteral("Toolbar"));
         button->setProperty("Index", index);
-        button->setFixedSize(32, 32);
-        button->setIconSize(QSize(30, 30));
+        // The picture at its own size, the button around it.
+        button->setIconSize(QSize(32, 32));
         button->setIcon(QIcon(QString::fromUtf8(buttons[index].picture)));
         button->setToolTip(QString::fromUtf8(buttons[index].tooltip));
         button->setCheckable(true);

@@ -1,16 +1,17 @@
 #include "shell/AboutWindow.h"
 
-#include <QIcon>
 #include <QPlainTextEdit>
-#include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "editors/ToolWindow.h"
 #include "shell/MdiMain.h"
 #include "shell/Version.h"
 
 namespace tervale::app {
 
-AboutWindow::AboutWindow(const std::filesystem::path& programFolder, QWidget* parent) : QWidget(parent)
+AboutWindow::AboutWindow(const std::filesystem::path& programFolder, QWidget* parent)
+    : QWidget(parent), m_programFolder(programFolder)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About Tervale"));
@@ -20,14 +21,16 @@ AboutWindow::AboutWindow(const std::filesystem::path& programFolder, QWidget* pa
     m_txt->setReadOnly(true);
     m_txt->setMinimumSize(360, 160);
     m_txt->setPlainText(AboutText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    m_cmdOk = new QPushButton(this);
-    m_cmdOk->setObjectName(QStringLiteral("cmdOk"));
-    m_cmdOk->setToolTip(QStringLiteral("OK"));
-    m_cmdOk->setIcon(QIcon(QString::fromStdString((programFolder / "ok.gif").string())));
-    m_cmdOk->setIconSize(QSize(36, 16));
+    m_cmdOk = NewPictureButton(this, QStringLiteral("cmdOk"), QStringLiteral("OK"));
+    LoadPictures();
     layout->addWidget(m_txt);
     layout->addWidget(m_cmdOk, 0, Qt::AlignHCenter);
-    connect(m_cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
+    connect(m_cmdOk, &QToolButton::clicked, this, [this] { cmdOk_Click(); });
+}
+
+void AboutWindow::LoadPictures()
+{
+    SetButtonPicture(*m_cmdOk, m_programFolder, QStringLiteral("ok.gif"));
 }
 
 QString AboutWindow::AboutText()

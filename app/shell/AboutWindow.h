@@ -5,7 +5,7 @@
 #include <filesystem>
 
 class QPlainTextEdit;
-class QPushButton;
+class QToolButton;
 
 namespace tervale::app {
 
@@ -19,13 +19,18 @@ public:
     // The text of the window, lines ended by CR LF.
     static QString AboutText();
 
+    // Reads the OK button's picture from the program folder again, for a
+    // window made before the first run unpacked it.
+    void LoadPictures();
     void cmdOk_Click();
 
     QPlainTextEdit* txt() const { return m_txt; }
+    QToolButton* cmdOk() const { return m_cmdOk; }
 
 private:
+    std::filesystem::path m_programFolder;
     QPlainTextEdit* m_txt = nullptr;
-    QPushButton* m_cmdOk = nullptr;
+    QToolButton* m_cmdOk = nullptr;
 };
 
 } // namespace tervale::app

@@ -1,8 +1,14 @@
 #include "shell/MainModule.h"
 
 #include <QEventLoop>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
+#include <QScreen>
+
+#include <algorithm>
+
+#include "editors/FrmUnit.h"
 
 #include "files/FileSystem.h"
 #include "level/CatalogueFile.h"
@@ -10,6 +16,7 @@
 #include "mapview/FrmMap.h"
 #include "mapview/FrmToolBar.h"
 #include "settings/SettingsReader.h"
+#include "shell/AboutWindow.h"
 #include "shell/GameFolder.h"
 #include "shell/PathDialog.h"
 #include "shell/SplashWindow.h"
@@ -67,6 +74,8 @@ void MainModule::Main()
     const fs::path settings = m_folders.Program / shell::SettingsFileName;
     if (Exists(m_folders.Program / "data.kiv")) {
         UnpackFirstRun();
+        // The windows were made before their pictures were unpacked.
+        ReloadPictures();
     }
     LoadCatalogue();
 
@@ -76,10 +85,15 @@ void MainModule::Main()
     auto* waitDialog = new PathDialog(m_state, m_host, *m_registry, m_folders.Program);
     QMdiSubWindow* waitFrame = m_mdiMain->AddChild(waitDialog, true);
 
+    // Without a window manager nothing maximises the window: it then takes
+    // the screen as it is placed here.
+    m_mdiMain->setGeometry(ScreenArea());
     m_mdiMain->showMaximized();
     // The object editor stands to the right of where the map window goes.
     MdiMain::ShowChild(m_mdiMain->Tools().frmUnit);
     Frame(m_mdiMain->Tools().frmUnit)->move(TwipsToPixels(10) + mapview::MapImage::Width + 40, TwipsToPixels(10));
+
+    FitMainWindow();
 
     m_state.GamePath = settings::ReadSetting(settings, "options", "path", NotSet);
     if (m_state.GamePath == NotSet || !shell::ValidatePath(m_state.GamePath).Found) {
@@ -147,8 +161,11 @@ void MainModule::LoadCatalogue()
 
 void MainModule::WaitForGamePath(PathDialog& dialog)
 {
-    dialog.ShowDialog();
+    // The main window first, so the dialog keeps the focus it takes.
+    m_mdiMain->activateWindow();
+    dialog.ShowDialog(false);
     m_host.SetStatusPanel(1, "Waiting for user input (path)...");
+    FitMainWindow();
     if (m_state.GamePath != NotSet || m_mdiMain->ProgramEnded()) {
         return;
     }
@@ -180,6 +197,62 @@ void MainModule::PlaceToolWindows()
     MdiMain::ShowChild(toolBar);
     Frame(toolBar)->move(unit->x(), allies->y() + allies->height() + gap);
     toolBar->Form_Load();
+    FitMainWindow();
+}
+
+void MainModule::ReloadPictures()
+{
+    if (auto* unit = qobject_cast<FrmUnit*>(m_mdiMain->Tools().frmUnit)) {
+        unit->LoadPictures();
+    }
+    m_mdiMain->frmAbout()->LoadPictures();
+    m_mdiMain->mdiPath()->LoadPictures();
+}
+
+QRect MainModule::ScreenArea() const
+{
+    const QScreen* screen = m_mdiMain->screen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void MainModule::FitMainWindow()
+{
+    m_host.DoEvents();
+    QMdiArea& area = *m_mdiMain->MdiArea();
+    // What the shown windows cover, from the area's top left corner.
+    QRect needed(0, 0, 1, 1);
+    for (const QMdiSubWindow* frame : area.subWindowList()) {
+        if (frame->isVisible()) {
+            needed |= QRect(QPoint(0, 0), frame->geometry().bottomRight());
+        }
+    }
+    const QSize viewport = area.viewport()->size();
+    const QSize missing(std::max(needed.width() - viewport.width(), 0),
+                        std::max(needed.height() - viewport.height(), 0));
+    const QRect screen = ScreenArea();
+    // A maximised window is as large as it can be (resizing would end that).
+    if ((missing.width() > 0 || missing.height() > 0) && !m_mdiMain->isMaximized()) {
+        // Grown by what is missing, but no larger than the screen.
+        const QSize frameExtra = m_mdiMain->frameGeometry().size() - m_mdiMain->size();
+        const QSize size = (m_mdiMain->size() + missing).boundedTo(screen.size() - frameExtra);
+        m_mdiMain->resize(size);
+        if (!screen.contains(m_mdiMain->frameGeometry())) {
+            m_mdiMain->move(screen.topLeft());
+        }
+        m_host.DoEvents();
+    }
+    // On a screen too small for them, the windows move left and up until
+    // they are whole where they can be, the top left corner first.
+    const QRect view = area.viewport()->rect();
+    for (QMdiSubWindow* frame : area.subWindowList()) {
+        if (!frame->isVisible()) {
+            continue;
+        }
+        QPoint place = frame->pos();
+        place.setX(std::max(std::min(place.x(), view.right() + 1 - frame->width()), 0));
+        place.setY(std::max(std::min(place.y(), view.bottom() + 1 - frame->height()), 0));
+        frame->move(place);
+    }
 }
 
 } // namespace tervale::app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -52,6 +54,13 @@ private:
     void LoadCatalogue();
     void WaitForGamePath(PathDialog& dialog);
     void PlaceToolWindows();
+    // Reads the pictures of the windows made before the first run unpacked them.
+    void ReloadPictures();
+    // The part of the screen that windows may take.
+    QRect ScreenArea() const;
+    // Makes the main window large enough for the windows shown in it, within
+    // the screen, and moves windows that would still stand out of view.
+    void FitMainWindow();
 
     ProgramFolders m_folders;
     std::unique_ptr<registry::RegistryView> m_registry;

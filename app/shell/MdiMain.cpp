@@ -233,7 +233,7 @@ void MdiMain::mnuCreateRandom_Click()
 
 void MdiMain::mnuPathChange_Click()
 {
-    m_mdiPath->ShowDialog();
+    m_mdiPath->ShowDialog(true);
 }
 
 void MdiMain::mnuHelpContents_Click()

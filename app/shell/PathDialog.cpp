@@ -1,50 +1,75 @@
 #include "shell/PathDialog.h"
 
+#include <QFileDialog>
 #include <QGridLayout>
-#include <QIcon>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QToolButton>
 
+#include <algorithm>
+
+#include "editors/ToolWindow.h"
 #include "shell/GameFolder.h"
 #include "shell/MdiMain.h"
 #include "shell/QtHost.h"
-#include "shell/Twips.h"
 
 namespace tervale::app {
+namespace {
+
+// The path field shows this many characters of a path.
+constexpr int PathCharacters = 48;
+
+} // namespace
 
 PathDialog::PathDialog(shell::ProgramState& state, QtHost& host, const registry::RegistryView& registry,
                        std::filesystem::path programFolder, QWidget* parent)
-    : QWidget(parent), m_state(state), m_host(host), m_registry(registry), m_programFolder(std::move(programFolder))
+    : QWidget(parent), m_state(state), m_host(host), m_registry(registry), m_programFolder(std::move(programFolder)),
+      m_askFolder([this](const QString& start) -> std::optional<QString> {
+          const QString chosen = QFileDialog::getExistingDirectory(this, windowTitle(), start);
+          if (chosen.isEmpty()) {
+              return std::nullopt;
+          }
+          return chosen;
+      })
 {
     setObjectName(QStringLiteral("mdiPath"));
     setWindowTitle(QStringLiteral("Specify path:"));
-    setFixedSize(TwipsToPixels(4680), TwipsToPixels(1080));
-    setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("QWidget#mdiPath { background-color: rgb(128, 128, 128); }"
-                                 "QLabel { color: white; }"
-                                 "QLineEdit { background-color: rgb(64, 64, 64); color: rgb(192, 192, 192); }"));
 
     auto* layout = new QGridLayout(this);
-    layout->setContentsMargins(4, 2, 4, 2);
-    layout->setVerticalSpacing(1);
     m_label1 = new QLabel(QStringLiteral("Enter the path to Quarrow 3: The Beginning here!"), this);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_txtPath = new QLineEdit(QString::fromUtf8(InitialPath), this);
     m_txtPath->setObjectName(QStringLiteral("txtPath"));
+    m_txtPath->setMinimumWidth(m_txtPath->fontMetrics().averageCharWidth() * PathCharacters);
+    m_label1->setBuddy(m_txtPath);
+    m_cmdBrowse = new QPushButton(QStringLiteral("Browse..."), this);
+    m_cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
     m_lblValid = new QLabel(this);
     m_lblValid->setObjectName(QStringLiteral("lblValid"));
-    m_cmdOk = new QPushButton(this);
-    m_cmdOk->setObjectName(QStringLiteral("cmdOk"));
-    m_cmdOk->setToolTip(QStringLiteral("OK"));
-    m_cmdOk->setFixedSize(40, 20);
+    m_cmdOk = NewPictureButton(this, QStringLiteral("cmdOk"), QStringLiteral("OK"));
+    m_cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    m_cmdCancel->hide();
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->setObjectName(QStringLiteral("buttonRow"));
+    buttonRow->addWidget(m_lblValid, 1);
+    buttonRow->addWidget(m_cmdOk);
+    buttonRow->addWidget(m_cmdCancel);
     layout->addWidget(m_label1, 0, 0, 1, 2);
-    layout->addWidget(m_txtPath, 1, 0, 1, 2);
-    layout->addWidget(m_lblValid, 2, 0);
-    layout->addWidget(m_cmdOk, 2, 1);
+    layout->addWidget(m_txtPath, 1, 0);
+    layout->addWidget(m_cmdBrowse, 1, 1);
+    layout->addLayout(buttonRow, 2, 0, 1, 2);
+    setTabOrder(m_txtPath, m_cmdBrowse);
+    LoadPictures();
 
     connect(m_txtPath, &QLineEdit::textChanged, this, [this] { txtPath_Change(); });
-    connect(m_cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
+    connect(m_cmdOk, &QToolButton::clicked, this, [this] { cmdOk_Click(); });
+    connect(m_cmdBrowse, &QPushButton::clicked, this, [this] { cmdBrowse_Click(); });
+    connect(m_cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 }
 
 void PathDialog::Load()
@@ -55,17 +80,42 @@ void PathDialog::Load()
     }
 }
 
-void PathDialog::ShowDialog()
+void PathDialog::ShowDialog(bool cancellable)
 {
     Load();
+    m_cmdCancel->setVisible(cancellable);
+    m_shownPath = m_txtPath->text();
     MdiMain::ShowChild(this);
+    BringIntoView();
+}
+
+void PathDialog::BringIntoView()
+{
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QMdiArea* area = frame ? frame->mdiArea() : nullptr;
+    if (area) {
+        frame->adjustSize();
+        // Placed where it cannot be seen whole, the frame goes to the middle
+        // of the visible area (its top left corner stays in view).
+        const QRect view = area->viewport()->rect();
+        if (!view.contains(frame->geometry())) {
+            QRect centred = frame->geometry();
+            centred.moveCenter(view.center());
+            frame->move(std::max(centred.left(), 0), std::max(centred.top(), 0));
+        }
+        area->setActiveSubWindow(frame);
+    }
+    activateWindow();
+    m_txtPath->setFocus(Qt::OtherFocusReason);
+}
+
+void PathDialog::LoadPictures()
+{
+    SetButtonPicture(*m_cmdOk, m_programFolder, QStringLiteral("ok.gif"));
 }
 
 void PathDialog::Form_Load()
 {
-    const QIcon ok(QString::fromStdString((m_programFolder / "ok.gif").string()));
-    m_cmdOk->setIcon(ok);
-    m_cmdOk->setIconSize(QSize(36, 16));
     const shell::RecordedGameFolder recorded = shell::LookUpGameFolder(m_registry);
     if (!recorded.KeyFound) {
         m_host.ShowMessage(shell::GameNotInstalledMessage, "Tervale", shell::MessageButtons::Ok);
@@ -99,6 +149,23 @@ void PathDialog::cmdOk_Click()
     }
     MdiMain::HideChild(this);
     emit GamePathSet();
+}
+
+void PathDialog::cmdBrowse_Click()
+{
+    const std::optional<QString> chosen = m_askFolder(m_txtPath->text());
+    if (chosen) {
+        m_txtPath->setText(*chosen);
+    }
+}
+
+void PathDialog::cmdCancel_Click()
+{
+    if (m_cmdCancel->isHidden()) {
+        return;
+    }
+    m_txtPath->setText(m_shownPath);
+    MdiMain::HideChild(this);
 }
 
 } // namespace tervale::app

@@ -10,6 +10,13 @@
 #include "shell/Version.h"
 
 namespace tervale::app {
+namespace {
+
+// The splash picture's size.
+constexpr int PictureWidthTwips = 6390;
+constexpr int PictureHeightTwips = 5745;
+
+} // namespace
 
 SplashWindow::SplashWindow(shell::Host& host, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::WindowStaysOnTopHint), m_host(host)
@@ -20,30 +27,35 @@ SplashWindow::SplashWindow(shell::Host& host, QWidget* parent)
     m_img = new QLabel(this);
     m_img->setObjectName(QStringLiteral("img"));
     m_img->setScaledContents(true);
-    m_img->setStyleSheet(QStringLiteral("background-color: rgb(0, 0, 64);"));
+    m_img->setFixedSize(TwipsToPixels(PictureWidthTwips), TwipsToPixels(PictureHeightTwips));
+    m_img->setStyleSheet(QStringLiteral("QLabel#img { background-color: rgb(0, 0, 64); }"));
     m_pbLoading = new QProgressBar(this);
     m_pbLoading->setObjectName(QStringLiteral("pbLoading"));
     m_pbLoading->setTextVisible(false);
-    m_label1 = new QLabel(QStringLiteral("Loading object data..."), this);
+    // The texts stand on the picture: the version in its top right corner,
+    // what is being done along its foot.
+    m_label1 = new QLabel(QStringLiteral("Loading object data..."), m_img);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-    m_lblVersion = new QLabel(QString::fromStdString(VersionText()), this);
+    m_lblVersion = new QLabel(QString::fromStdString(VersionText()), m_img);
     m_lblVersion->setObjectName(QStringLiteral("lblVersion"));
     m_lblVersion->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    auto* texts = new QVBoxLayout(m_img);
+    texts->addWidget(m_lblVersion, 0, Qt::AlignRight | Qt::AlignTop);
+    texts->addStretch();
+    texts->addWidget(m_label1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(m_img);
+    layout->addWidget(m_pbLoading);
 }
 
 void SplashWindow::ShowSplash(const std::filesystem::path& programFolder)
 {
-    const int width = TwipsToPixels(6390);
-    const int height = TwipsToPixels(6045);
-    resize(width, height);
-    m_img->setGeometry(0, 0, width, height - TwipsToPixels(300));
-    m_pbLoading->setGeometry(0, m_img->height(), width, m_pbLoading->sizeHint().height());
-    m_label1->setGeometry(8, m_img->height() - 24, width - 16, 20);
-    m_lblVersion->setGeometry(width - 60, 4, 56, 20);
-    m_lblVersion->setAlignment(Qt::AlignRight);
     show();
-    resize(width, m_pbLoading->y() + m_pbLoading->height());
     const std::filesystem::path splash = programFolder / "splash.gif";
     std::error_code error;
     if (std::filesystem::exists(splash, error)) {
@@ -85,7 +97,9 @@ InstallWindow::InstallWindow(QWidget* parent) : QWidget(parent, Qt::Dialog)
     inner->addWidget(label);
     inner->addWidget(m_pb);
     layout->addWidget(frame);
-    setFixedSize(320, 110);
+    // Wide enough for a progress bar that can be read; as high as the texts need.
+    frame->setMinimumWidth(frame->fontMetrics().averageCharWidth() * 40);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 } // namespace tervale::app

@@ -21,8 +21,8 @@ class SplashWindow final : public QWidget, public level::CatalogueProgress {
 public:
     explicit SplashWindow(shell::Host& host, QWidget* parent = nullptr);
 
-    // Sizes the window and its parts from 6390 × 6045 twips, shows it and
-    // loads "splash.gif" from the program folder when it is there.
+    // Shows the window, the picture above the progress bar, and loads
+    // "splash.gif" from the program folder when it is there.
     void ShowSplash(const std::filesystem::path& programFolder);
 
     void SetText(const std::string& text) override;

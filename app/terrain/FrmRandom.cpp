@@ -6,9 +6,10 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -70,13 +71,15 @@ FrmRandom::FrmRandom(shell::ProgramState& state, shell::Host& host, const std::f
     unitRows->addWidget(m_chkShamen, 2, 0, Qt::AlignBottom);
     unitRows->addWidget(NewPlayerBoxes(units), 2, 1);
 
-    m_cmdCreate = new QPushButton(this);
-    m_cmdCreate->setObjectName("cmdCreate");
-    m_cmdCreate->setFixedSize(TwipsToPixels(975), TwipsToPixels(375));
-    m_cmdCreate->setToolTip("Create the map!");
-    SetButtonPicture(*m_cmdCreate, programFolder, "ok.gif");
-    layout->addWidget(m_cmdCreate, 0, Qt::AlignHCenter);
-    connect(m_cmdCreate, &QPushButton::clicked, this, &FrmRandom::cmdCreate_Click);
+    m_cmdCreate = NewPictureButton(this, "cmdCreate", "Create the map!");
+    SetButtonPicture(*m_cmdCreate, programFolder, "create.gif");
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->setObjectName("buttonRow");
+    buttonRow->addStretch();
+    buttonRow->addWidget(m_cmdCreate);
+    buttonRow->addStretch();
+    layout->addLayout(buttonRow);
+    connect(m_cmdCreate, &QToolButton::clicked, this, &FrmRandom::cmdCreate_Click);
 }
 
 QLineEdit* FrmRandom::NewCount(QGridLayout& rows, QWidget* parent, const char* labelName, const QString& label,
@@ -87,7 +90,8 @@ QLineEdit* FrmRandom::NewCount(QGridLayout& rows, QWidget* parent, const char* l
     auto* box = new QLineEdit(text, parent);
     box->setObjectName(name);
     caption->setBuddy(box);
-    const int row = rows.rowCount();
+    // An empty grid counts one row already.
+    const int row = rows.count() == 0 ? 0 : rows.rowCount();
     rows.addWidget(caption, row, 0);
     rows.addWidget(box, row, 1);
     return box;

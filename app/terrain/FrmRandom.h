@@ -15,7 +15,7 @@
 class QCheckBox;
 class QGridLayout;
 class QLineEdit;
-class QPushButton;
+class QToolButton;
 
 namespace tervale::app {
 
@@ -66,7 +66,7 @@ private:
     QCheckBox* m_chkDelete = nullptr;
     QCheckBox* m_chkShamen = nullptr;
     std::array<QCheckBox*, 4> m_players{};
-    QPushButton* m_cmdCreate = nullptr;
+    QToolButton* m_cmdCreate = nullptr;
 };
 
 // Keeps the one random level window: creates it on first use and again after

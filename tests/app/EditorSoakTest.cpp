@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -309,7 +308,7 @@ void EditorSoakTest::EditorStep()
         Main().frmToolBar()->Toolbar(1)->click();
     }
     const auto click = [this](const char* button) {
-        QTest::mouseClick(&UnitControl<QPushButton>(button), Qt::LeftButton);
+        QTest::mouseClick(&UnitControl<QToolButton>(button), Qt::LeftButton);
     };
     const auto choose = [this](const char* kind, const char* list) {
         QComboBox& box = UnitControl<QComboBox>(list);
@@ -402,7 +401,7 @@ void EditorSoakTest::RandomMapRun()
     State().Random.Script(numbers);
     const std::uint64_t drawsBefore = State().Random.DrawCount();
     const std::size_t messagesBefore = m_messages.size();
-    QTest::mouseClick(window->findChild<QPushButton*>("cmdCreate"), Qt::LeftButton);
+    QTest::mouseClick(window->findChild<QToolButton*>("cmdCreate"), Qt::LeftButton);
 
     const std::uint64_t draws = State().Random.DrawCount() - drawsBefore;
     EXPECT_LE(draws, QueuedDraws) << "the map was drawn partly from the clock";

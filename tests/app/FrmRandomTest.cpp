@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <algorithm>
 #include <string>
@@ -20,7 +21,7 @@ class FrmRandomTest : public ::testing::Test {
 protected:
     QLineEdit& Text(FrmRandom& window, const char* name) { return *window.findChild<QLineEdit*>(name); }
     QCheckBox& Check(FrmRandom& window, const char* name) { return *window.findChild<QCheckBox*>(name); }
-    void Create(FrmRandom& window) { QTest::mouseClick(window.findChild<QPushButton*>("cmdCreate"), Qt::LeftButton); }
+    void Create(FrmRandom& window) { QTest::mouseClick(window.findChild<QToolButton*>("cmdCreate"), Qt::LeftButton); }
     // Counts that make the generator finish at once.
     void AskForNothing(FrmRandom& window)
     {
@@ -49,9 +50,12 @@ TEST_F(FrmRandomTest, OpensWithTheDefaultCountsAndEveryBoxTicked)
     for (const char* name : {"chkDelete", "chkShamen", "chkBlue", "chkRed", "chkYellow", "chkGreen"}) {
         EXPECT_TRUE(Check(window, name).isChecked()) << name;
     }
-    auto* button = window.findChild<QPushButton*>("cmdCreate");
+    auto* button = window.findChild<QToolButton*>("cmdCreate");
     EXPECT_EQ(button->toolTip(), "Create the map!");
-    EXPECT_FALSE(button->icon().isNull());
+    // The picture reads "Create", as the tool tip says.
+    const QImage create(TERVALE_RESOURCES "/create.gif");
+    EXPECT_EQ(button->icon().pixmap(create.size(), 1.0).toImage().convertToFormat(QImage::Format_RGB32),
+              create.convertToFormat(QImage::Format_RGB32));
     EXPECT_TRUE(button->text().isEmpty());
 }
 

@@ -7,8 +7,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include "LevelSession.h"
 #include "UserInput.h"
@@ -49,7 +49,7 @@ protected:
     QComboBox& Owner() { return Control<QComboBox>("cmbColor"); }
     QComboBox& Direction() { return Control<QComboBox>("lstDirection"); }
     QComboBox& QuickPick() { return Control<QComboBox>("cmbFast"); }
-    void Click(const char* button) { QTest::mouseClick(&Control<QAbstractButton>(button), Qt::LeftButton); }
+    void Click(const char* button) { QTest::mouseClick(&Control<QToolButton>(button), Qt::LeftButton); }
 
     level::ObjectRecord& Record(int slot) { return state.Level.Objects.Record(slot); }
     level::ObjectRecord& Place(int slot, std::uint8_t id1, std::uint8_t id2, std::uint8_t player)
@@ -74,15 +74,33 @@ protected:
 TEST_F(FrmUnitTest, ControlsListsAndPicturesAreInPlace)
 {
     EXPECT_EQ(window->windowTitle(), "Selected Unit:");
-    EXPECT_EQ(UnitId().geometry(), QRect(56, 8, 153, 19));
-    EXPECT_EQ(QuickPick().geometry().topLeft(), QPoint(8, 104));
-    EXPECT_EQ(Control<QPushButton>("cmdCreate").geometry(), QRect(8, 136, 65, 25));
-    EXPECT_EQ(Control<QPushButton>("Command1").geometry(), QRect(80, 136, 65, 25));
-    EXPECT_EQ(Control<QPushButton>("cmdDelete").geometry(), QRect(152, 136, 57, 25));
-    EXPECT_EQ(Control<QPushButton>("cmdCreate").toolTip(), "Create new unit");
-    EXPECT_EQ(Control<QPushButton>("cmdDelete").toolTip(), "Delete selected object");
+    // Captions left of their fields, row under row; the quick pick under the
+    // fields, and the buttons side by side under it.
+    window->show();
+    const char* const rows[][2] = {{"lblUnitID", "txtUnitID"},
+                                   {"lblUnitID2", "txtUnitID2"},
+                                   {"lblPlayer", "cmbColor"},
+                                   {"lblDirection", "lstDirection"}};
+    int above = -1;
+    for (const auto& [label, field] : rows) {
+        const QRect caption = Control<QLabel>(label).geometry();
+        const QRect box = Control<QWidget>(field).geometry();
+        EXPECT_LT(caption.right(), box.left()) << label;
+        EXPECT_GT(box.top(), above) << field;
+        above = box.bottom();
+    }
+    EXPECT_GT(QuickPick().geometry().top(), above);
+    int left = -1;
     for (const char* button : {"cmdCreate", "Command1", "cmdDelete"}) {
-        EXPECT_FALSE(Control<QPushButton>(button).icon().isNull()) << button;
+        const QRect face = Control<QToolButton>(button).geometry();
+        EXPECT_GT(face.top(), QuickPick().geometry().bottom()) << button;
+        EXPECT_GT(face.left(), left) << button;
+        left = face.right();
+    }
+    EXPECT_EQ(Control<QToolButton>("cmdCreate").toolTip(), "Create new unit");
+    EXPECT_EQ(Control<QToolButton>("cmdDelete").toolTip(), "Delete selected object");
+    for (const char* button : {"cmdCreate", "Command1", "cmdDelete"}) {
+        EXPECT_FALSE(Control<QToolButton>(button).icon().isNull()) << button;
     }
 
     const QStringList owners{"Blue", "Red", "Yellow", "Green", "Nature"};
@@ -98,8 +116,8 @@ TEST_F(FrmUnitTest, ControlsListsAndPicturesAreInPlace)
     // Nothing is selected yet: only create can be used.
     EXPECT_FALSE(UnitId().isEnabled());
     EXPECT_FALSE(QuickPick().isEnabled());
-    EXPECT_FALSE(Control<QPushButton>("cmdDelete").isEnabled());
-    EXPECT_TRUE(Control<QPushButton>("cmdCreate").isEnabled());
+    EXPECT_FALSE(Control<QToolButton>("cmdDelete").isEnabled());
+    EXPECT_TRUE(Control<QToolButton>("cmdCreate").isEnabled());
 }
 
 TEST_F(FrmUnitTest, CreateInAnEmptyTableShowsANatureTreeInSlotOne)
@@ -112,7 +130,7 @@ TEST_F(FrmUnitTest, CreateInAnEmptyTableShowsANatureTreeInSlotOne)
     EXPECT_EQ(Direction().currentText(), "South");
     EXPECT_EQ(QuickPick().currentText(), "Tree1");
     EXPECT_TRUE(UnitId().isEnabled());
-    EXPECT_TRUE(Control<QPushButton>("cmdDelete").isEnabled());
+    EXPECT_TRUE(Control<QToolButton>("cmdDelete").isEnabled());
     EXPECT_EQ(Record(1).Player, 255);
 }
 

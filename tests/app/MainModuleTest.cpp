@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include "EditorFixture.h"
 #include "mapview/FrmToolBar.h"
 #include "settings/SettingsReader.h"
+#include "shell/AboutWindow.h"
 #include "shell/GameFolder.h"
 #include "shell/PathDialog.h"
 #include "shell/QtHost.h"
@@ -145,6 +148,34 @@ TEST_F(StartUpTest, TheFirstRunUnpacksTheSevenPicturesAndDeletesThePack)
     Start();
     EXPECT_EQ(Editor().frmInstall(), nullptr);
     EXPECT_TRUE(m_messages.empty());
+}
+
+// The windows made before the pictures were unpacked show them in the same
+// run, at their size and with their drawing for high-density screens.
+TEST_F(StartUpTest, TheFirstRunsPicturesShowAtOnce)
+{
+    PutFirstRunPack();
+    RecordGameInRegistry();
+    WriteSetting("options", "path", GameFolder().string());
+    Start();
+    const QWidget* unit = Main().Tools().frmUnit;
+    const std::pair<const QAbstractButton*, QString> buttons[] = {
+        {unit->findChild<QToolButton*>("cmdCreate"), "create"},
+        {unit->findChild<QToolButton*>("Command1"), "save"},
+        {unit->findChild<QToolButton*>("cmdDelete"), "delete"},
+        {Main().frmAbout()->cmdOk(), "ok"},
+        {Main().mdiPath()->cmdOk(), "ok"},
+    };
+    for (const auto& [button, picture] : buttons) {
+        ASSERT_NE(button, nullptr) << picture.toStdString();
+        const QImage normal(QString::fromStdString((ProgramFolder() / (picture + ".gif").toStdString()).string()));
+        ASSERT_FALSE(normal.isNull()) << picture.toStdString();
+        EXPECT_EQ(button->iconSize(), normal.size()) << picture.toStdString();
+        EXPECT_EQ(button->icon().pixmap(normal.size(), 1.0).toImage().convertToFormat(QImage::Format_RGB32),
+                  normal.convertToFormat(QImage::Format_RGB32))
+            << picture.toStdString();
+        EXPECT_EQ(button->icon().pixmap(normal.size(), 2.0).size(), normal.size() * 2) << picture.toStdString();
+    }
 }
 
 TEST(FirstRunPackTest, AnInstalledCopysFirstStartGetsThePackCopied)

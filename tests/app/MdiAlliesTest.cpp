@@ -76,8 +76,15 @@ TEST_F(MdiAlliesTest, OpensWithTheDiagonalFixedAndTheOwnMasks)
     }
     EXPECT_EQ(CheckedCount(), 0);
     EXPECT_EQ(Masks(), (std::array<QString, 4>{"1", "2", "4", "8"}));
-    EXPECT_EQ(Box("RY").geometry(), QRect(72, 64, 17, 17));
-    EXPECT_EQ(Text("txtG").geometry(), QRect(120, 112, 25, 19));
+    // The boxes stand in a grid, rows by the first letter and columns by the
+    // second, with each row's mask to its right.
+    const QRect ry = Box("RY").geometry();
+    EXPECT_LT(Box("RB").geometry().right(), ry.left());
+    EXPECT_LT(Box("BY").geometry().bottom(), ry.top());
+    EXPECT_EQ(Box("GY").geometry().left(), ry.left());
+    EXPECT_EQ(Box("RG").geometry().top(), ry.top());
+    EXPECT_LT(Box("GG").geometry().right(), Text("txtG").geometry().left());
+    EXPECT_LT(Text("txtY").geometry().bottom(), Text("txtG").geometry().top());
 }
 
 TEST_F(MdiAlliesTest, AClickIsMirroredAndTheMasksFollow)
