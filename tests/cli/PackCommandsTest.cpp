@@ -162,8 +162,8 @@ TEST(PackCommandsTest, TheBuildPacksOurPictures)
         int width;
         int height;
     } pictures[] = {
-        {"splash.gif", 426, 383}, {"toolbar1.gif", 32, 32}, {"toolbar2.gif", 32, 32}, {"ok.gif", 65, 25},
-        {"save.gif", 65, 25},     {"create.gif", 65, 25},   {"delete.gif", 65, 25},
+        {"splash.gif", 426, 383}, {"toolbar1.gif", 32, 32}, {"toolbar2.gif", 32, 32}, {"ok.gif", 76, 26},
+        {"save.gif", 76, 26},     {"create.gif", 76, 26},   {"delete.gif", 76, 26},
     };
     const auto pack = ReadBytes(TERVALE_DATA_KIV);
     ASSERT_GT(pack.size(), 7029U);
