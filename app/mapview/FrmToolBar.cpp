@@ -15,7 +15,12 @@ FrmToolBar::FrmToolBar(MdiMain& main, QWidget* parent) : QWidget(parent), m_main
     setWindowTitle(QStringLiteral("Tools"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(0);
+    layout->setSpacing(2);
+    // The button of the mode that is on stands out in the selection colour.
+    setStyleSheet(QStringLiteral("QToolButton#Toolbar { padding: 3px; border: 1px solid palette(mid); "
+                                 "border-radius: 3px; }"
+                                 "QToolButton#Toolbar:checked { background-color: palette(highlight); "
+                                 "border: 1px solid palette(dark); }"));
     // The pictures belong to the window, so they come from the program itself.
     const struct {
         const char* picture;
