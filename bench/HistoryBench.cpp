@@ -34,20 +34,35 @@ double Seconds(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// One brush event of the 8x8 brush between Begin and End, on a level with all
-// 1000 slots in use; only Begin and End are timed. Strokes alternate raising
-// and lowering along a diagonal, so each one changes heights.
-void BM_HistoryRecordBrushEvent(benchmark::State& run)
+// The full repaint's level: land and water mixed, all 1000 slots in use.
+void FillLevel(shell::ProgramState& state)
 {
-    shell::ProgramState state;
-    state.Level.Map.Fill(500);
-    for (int slot = 1; slot <= level::ObjectTable::SlotCount; ++slot) {
+    for (int x = 1; x <= 128; ++x) {
+        for (int y = 1; y <= 128; ++y) {
+            state.Level.Map.Heights(x, y) = static_cast<std::int16_t>((x * 37 + y * 11) % 1100 - 40);
+        }
+    }
+    for (int slot = 1; slot <= 1000; ++slot) {
         level::ObjectRecord& record = state.Level.Objects.Record(slot);
         record.UnitId1 = static_cast<std::uint8_t>(1 + slot % 25);
         record.UnitId2 = static_cast<std::uint8_t>(1 + slot % 6);
+        record.Player = static_cast<std::uint8_t>(slot % 5 == 4 ? 255 : slot % 5);
         record.PosX = static_cast<std::uint8_t>(1 + slot * 7 % 255);
         record.PosY = static_cast<std::uint8_t>(1 + slot * 13 % 255);
     }
+    state.Map.SelectedObject = 10;
+    state.Map.HoverObject = 20;
+}
+
+// One brush event of the 8x8 brush between Begin and End, as the brush
+// records it (heights only), on the full repaint's level flattened; only
+// Begin and End are timed. Strokes alternate raising and lowering along a
+// diagonal, so each one changes heights.
+void BM_HistoryRecordBrushEvent(benchmark::State& run)
+{
+    shell::ProgramState state;
+    FillLevel(state);
+    state.Level.Map.Fill(500);
     state.Map.Mode = mapview::EditMode::Landscape;
     state.Map.BrushSize = 4;
     mapview::MapImage image;
@@ -58,7 +73,7 @@ void BM_HistoryRecordBrushEvent(benchmark::State& run)
     for (auto _ : run) {
         const int pixel = 20 + (step / 2 * 36) % 470;
         auto start = Clock::now();
-        history.Begin("Raise terrain");
+        history.Begin("Raise terrain", history::Parts::Heights);
         double seconds = Seconds(start);
         mapview::EditTerrainAt(state, host, pixel, pixel, step % 2 == 0 ? mapview::LeftButton : mapview::RightButton);
         start = Clock::now();
@@ -72,11 +87,12 @@ void BM_HistoryRecordBrushEvent(benchmark::State& run)
 BENCHMARK(BM_HistoryRecordBrushEvent)->UseManualTime();
 
 // Undo (redo = false) or redo of "Create the map!" from the default inputs
-// in unit mode, the redraw included; the opposite move between two timed
-// ones is not timed.
+// over the full repaint's level, in unit mode, the redraw included; the
+// opposite move between two timed ones is not timed.
 void RunCreateMap(benchmark::State& run, bool redo)
 {
     shell::ProgramState state;
+    FillLevel(state);
     mapview::MapImage image;
     PaintingHost host(state, image);
     host.RedrawMap();

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "level/HeightMap.h"
 
@@ -14,31 +14,22 @@ namespace tervale::history {
 // in a signed byte (smoothing, relief, brush strokes) and two bytes otherwise.
 // Unchanged rows cost nothing, and a row's unchanged stretches of eight cells
 // or more split its runs, so a brush stroke keeps only the cells it touched.
+// Everything lives in one block, so a step costs one allocation.
 class HeightDelta {
 public:
     // The differences between two height maps; empty when they are equal.
     static HeightDelta Between(const level::HeightMap& before, const level::HeightMap& after);
 
-    bool Empty() const { return m_runs.empty(); }
+    bool Empty() const { return m_runCount == 0; }
     // Writes the old heights (before = true) or the new ones into the map,
     // cell by cell of the runs; other cells are left alone.
     void Apply(level::HeightMap& map, bool before) const;
-    // Calls visit(x, y) for every cell of every run (1-based, as the map counts).
-    template <typename Visit>
-    void ForEachCell(Visit visit) const
-    {
-        for (const Run& run : m_runs) {
-            const int y = run.start / level::HeightMap::Size + 1;
-            const int x = run.start % level::HeightMap::Size + 1;
-            for (int i = 0; i < run.count; ++i) {
-                visit(x + i, y);
-            }
-        }
-    }
+    // Copies the cells of the runs from one map to another.
+    void Copy(const level::HeightMap& from, level::HeightMap& to) const;
     // Cells the runs cover.
-    std::size_t CellCount() const { return m_before.size(); }
+    std::size_t CellCount() const { return m_cells; }
     // Bytes held, allocation included.
-    std::size_t Bytes() const;
+    std::size_t Bytes() const { return m_size; }
 
 private:
     struct Run {
@@ -46,12 +37,16 @@ private:
         std::uint8_t count;  // cells, 1..128
         bool wide;           // differences of two bytes
     };
-    void AddRun(const std::int16_t* before, const std::int16_t* after, int start, int count);
+    // The block: the runs, the old heights, the two-byte differences, then the one-byte ones.
+    std::size_t BeforeOffset() const { return m_runCount * sizeof(Run); }
+    std::size_t WideOffset() const { return BeforeOffset() + m_cells * sizeof(std::int16_t); }
+    std::size_t NarrowOffset() const { return WideOffset() + m_wideCells * sizeof(std::int16_t); }
 
-    std::vector<Run> m_runs;
-    std::vector<std::int16_t> m_before;
-    std::vector<std::int8_t> m_narrow;
-    std::vector<std::int16_t> m_wide;
+    std::unique_ptr<std::uint8_t[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_runCount = 0;
+    std::size_t m_cells = 0;
+    std::size_t m_wideCells = 0;
 };
 
 } // namespace tervale::history

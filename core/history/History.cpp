@@ -9,11 +9,14 @@ History::History(shell::ProgramState& state, shell::Host& host)
 {
 }
 
-void History::Begin(std::string name)
+void History::Begin(std::string name, Parts parts)
 {
     if (m_depth++ == 0) {
         m_name = std::move(name);
+        m_parts = parts;
         m_selectionAtBegin = Selection::Of(m_state.Map);
+    } else {
+        m_parts = m_parts | parts;
     }
 }
 
@@ -29,14 +32,14 @@ bool History::End()
     if (m_depth == 0 || --m_depth > 0) {
         return false;
     }
-    Step step =
-        Step::Capture(std::move(m_name), m_committed, m_state.Level, m_selectionAtBegin, Selection::Of(m_state.Map));
+    Step step = Step::Capture(std::move(m_name), m_parts, m_committed, m_state.Level, m_selectionAtBegin,
+                              Selection::Of(m_state.Map));
     m_name.clear();
     if (step.Empty()) {
         return false;
     }
     DropRedoSteps();
-    step.ApplyContent(false, m_committed);
+    step.Commit(m_state.Level, m_committed);
     m_bytes += step.Bytes();
     m_steps.push_back(std::move(step));
     ++m_position;
@@ -44,9 +47,9 @@ bool History::End()
     return true;
 }
 
-bool History::Record(std::string name)
+bool History::Record(std::string name, Parts parts)
 {
-    Begin(std::move(name));
+    Begin(std::move(name), parts);
     return End();
 }
 
@@ -66,8 +69,7 @@ bool History::Undo()
         return false;
     }
     const Step& step = m_steps[--m_position];
-    step.Apply(true, m_state.Level, m_state.Map);
-    step.ApplyContent(true, m_committed);
+    step.Apply(true, m_state.Level, m_committed, m_state.Map);
     m_host.RedrawMap();
     return true;
 }
@@ -78,8 +80,7 @@ bool History::Redo()
         return false;
     }
     const Step& step = m_steps[m_position++];
-    step.Apply(false, m_state.Level, m_state.Map);
-    step.ApplyContent(false, m_committed);
+    step.Apply(false, m_state.Level, m_committed, m_state.Map);
     m_host.RedrawMap();
     return true;
 }

@@ -34,7 +34,10 @@ public:
     // Starts empty, with the level as it is now as the committed content.
     History(shell::ProgramState& state, shell::Host& host);
 
-    void Begin(std::string name);
+    // Starts recording a step. The parts name what the command can change
+    // (a brush stroke only heights), which spares comparing the others at its
+    // end; nested Begins add their parts to the outermost one's.
+    void Begin(std::string name, Parts parts = Parts::All);
     // Renames the step being recorded, for a gesture whose kind shows only
     // as it goes on.
     void Rename(std::string name);
@@ -43,7 +46,7 @@ public:
     // Begin and End at once: records what changed since the last step, for
     // edits that are made first and named afterwards (typing into a box,
     // recorded when the focus leaves it).
-    bool Record(std::string name);
+    bool Record(std::string name, Parts parts = Parts::All);
     bool Recording() const { return m_depth > 0; }
 
     bool CanUndo() const { return m_depth == 0 && m_position > 0; }
@@ -87,6 +90,7 @@ private:
     std::size_t m_byteLimit = DefaultByteLimit;
     int m_depth = 0;
     std::string m_name;
+    Parts m_parts = Parts::All;
     Selection m_selectionAtBegin;
 };
 

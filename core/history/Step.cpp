@@ -63,33 +63,40 @@ std::size_t HeaderBytes(const level::LevelHeader& header)
 
 } // namespace
 
-Step Step::Capture(std::string name, const LevelContent& committed, const level::Level& level, Selection before,
-                   Selection after)
+Step Step::Capture(std::string name, Parts parts, const LevelContent& committed, const level::Level& level,
+                   Selection before, Selection after)
 {
     Step step;
     step.m_name = std::move(name);
     step.m_selectionBefore = before;
     step.m_selectionAfter = after;
-    step.m_heights = HeightDelta::Between(committed.Map, level.Map);
+    if (Has(parts, Parts::Heights)) {
+        step.m_heights = HeightDelta::Between(committed.Map, level.Map);
+    }
+    if (Has(parts, Parts::Objects)) {
+        step.CaptureObjects(committed.Objects, level.Objects);
+    }
+    if (Has(parts, Parts::Header) && !committed.Header.SameContent(level.Header)) {
+        step.m_header = std::make_unique<HeaderChange>(HeaderChange{committed.Header, level.Header});
+    }
+    return step;
+}
 
-    const ObjectRecord* old = &committed.Objects.Record(1);
-    const ObjectRecord* now = &level.Objects.Record(1);
+void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objects)
+{
+    const ObjectRecord* old = &committed.Record(1);
+    const ObjectRecord* now = &objects.Record(1);
     for (int block = 0; block < ObjectTable::SlotCount; block += BlockSlots) {
         if (std::memcmp(old + block, now + block, BlockSlots * sizeof(ObjectRecord)) == 0) {
             continue;
         }
         for (int i = block; i < block + BlockSlots; ++i) {
             if (std::memcmp(old + i, now + i, sizeof(ObjectRecord)) != 0) {
-                step.m_slots.push_back(SlotChange{static_cast<std::uint16_t>(i + 1), old[i], now[i]});
+                m_slots.push_back(SlotChange{static_cast<std::uint16_t>(i + 1), old[i], now[i]});
             }
         }
     }
-    step.m_slots.shrink_to_fit();
-
-    if (!committed.Header.SameContent(level.Header)) {
-        step.m_header = std::make_unique<HeaderChange>(HeaderChange{committed.Header, level.Header});
-    }
-    return step;
+    m_slots.shrink_to_fit();
 }
 
 bool Step::Empty() const
@@ -97,14 +104,14 @@ bool Step::Empty() const
     return m_heights.Empty() && m_slots.empty() && !m_header;
 }
 
-void Step::ApplyContent(bool before, LevelContent& content) const
+void Step::Commit(const level::Level& level, LevelContent& committed) const
 {
-    m_heights.Apply(content.Map, before);
+    m_heights.Copy(level.Map, committed.Map);
     for (const SlotChange& change : m_slots) {
-        content.Objects.Record(change.Slot) = before ? change.Before : change.After;
+        committed.Objects.Record(change.Slot) = level.Objects.Record(change.Slot);
     }
     if (m_header) {
-        Restore(content.Header, before ? m_header->Before : m_header->After);
+        Restore(committed.Header, level.Header);
     }
 }
 
@@ -122,7 +129,7 @@ void Step::InvalidateMarkers(bool before, const ObjectTable& objects, mapview::C
     }
 }
 
-void Step::Apply(bool before, level::Level& level, mapview::MapState& map) const
+void Step::Apply(bool before, level::Level& level, LevelContent& committed, mapview::MapState& map) const
 {
     InvalidateMarkers(before, level.Objects, map.Cache);
     m_heights.Apply(level.Map, before);
@@ -132,6 +139,7 @@ void Step::Apply(bool before, level::Level& level, mapview::MapState& map) const
     if (m_header) {
         Restore(level.Header, before ? m_header->Before : m_header->After);
     }
+    Commit(level, committed);
     const Selection& selection = before ? m_selectionBefore : m_selectionAfter;
     map.SelectedObject = selection.Selected;
     map.HoverObject = selection.Hovered;

@@ -22,6 +22,20 @@ struct LevelContent {
     static LevelContent Of(const level::Level& level) { return {level.Map, level.Objects, level.Header}; }
 };
 
+// The parts of the level a step compares, as a set. A command that can only
+// change some of them says so, and its step costs only their comparison; a
+// change to another part is not lost but goes into the next step that looks
+// at that part.
+enum class Parts : unsigned { Heights = 1, Objects = 2, Header = 4, All = 7 };
+constexpr Parts operator|(Parts a, Parts b)
+{
+    return static_cast<Parts>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr bool Has(Parts set, Parts part)
+{
+    return (static_cast<unsigned>(set) & static_cast<unsigned>(part)) != 0;
+}
+
 // The selected and the hovered object slot of the map view.
 struct Selection {
     int Selected = 0;
@@ -36,22 +50,23 @@ struct Selection {
 // start and at its end. Only what changed is kept.
 class Step {
 public:
-    // What changed from the committed content to the level, under a name.
-    static Step Capture(std::string name, const LevelContent& committed, const level::Level& level, Selection before,
-                        Selection after);
+    // What changed in the given parts from the committed content to the level, under a name.
+    static Step Capture(std::string name, Parts parts, const LevelContent& committed, const level::Level& level,
+                        Selection before, Selection after);
 
     // True when the level content did not change (the selection alone does not make a step).
     bool Empty() const;
     const std::string& Name() const { return m_name; }
 
     // Puts the content back as it was before the step (before = true) or as
-    // it was after it. The heights redraw themselves (the renderer compares
-    // them with what it painted); the cells under the old and new markers of
-    // every changed object are marked for repainting so moved or removed
-    // markers are erased.
-    void Apply(bool before, level::Level& level, mapview::MapState& map) const;
-    // The same on content alone, for the history's committed copy.
-    void ApplyContent(bool before, LevelContent& content) const;
+    // it was after it, into the level and into the history's committed copy
+    // of it. The heights redraw themselves (the renderer compares them with
+    // what it painted); the cells under the old and new markers of every
+    // changed object are marked for repainting so moved or removed markers
+    // are erased.
+    void Apply(bool before, level::Level& level, LevelContent& committed, mapview::MapState& map) const;
+    // The step's new content into the committed copy, once it is recorded.
+    void Commit(const level::Level& level, LevelContent& committed) const;
 
     // Bytes held, allocations included, for the history's memory limit.
     std::size_t Bytes() const;
@@ -71,6 +86,7 @@ private:
         level::LevelHeader Before;
         level::LevelHeader After;
     };
+    void CaptureObjects(const level::ObjectTable& committed, const level::ObjectTable& objects);
     void InvalidateMarkers(bool before, const level::ObjectTable& objects, mapview::ColourCache& cache) const;
 
     std::string m_name;

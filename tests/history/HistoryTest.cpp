@@ -401,6 +401,22 @@ TEST_F(HistoryTest, AGestureOrANestedCommandIsOneStepAndNothingChangedIsNone)
         EXPECT_EQ(history.RedoName(), "Alliance") << c.name;
     }
 
+    // A step told to look at the heights alone leaves another change for the
+    // next step that looks at it: nothing is lost, and each undoes its own part.
+    const level::ObjectRecord slot7 = state.Level.Objects.Record(7);
+    const level::HeightMap heights = state.Level.Map;
+    history.Begin("Raise terrain", Parts::Heights);
+    state.Level.Objects.Record(7).ExtraData[0] ^= 0xFF;
+    mapview::EditTerrainAt(state, host, 200, 200, mapview::LeftButton);
+    EXPECT_TRUE(history.End());
+    EXPECT_TRUE(history.Record("Apply object", Parts::Objects));
+    EXPECT_EQ(history.StepCount(), 4U) << "the alliance step to redo is replaced";
+    history.Undo();
+    EXPECT_EQ(state.Level.Objects.Record(7), slot7);
+    EXPECT_NE(state.Level.Map, heights);
+    history.Undo();
+    EXPECT_EQ(state.Level.Map, heights);
+
     // Opening another level empties the history, which then counts as saved.
     history.Clear();
     EXPECT_FALSE(history.CanUndo());
