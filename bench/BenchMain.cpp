@@ -42,6 +42,12 @@ public:
         Ratio("heightmap import 1024x1024 / libpng decode", "BM_HeightmapImport", "BM_HeightmapImportFloor", 2.0);
         Ratio("heightmap export 128x128 / libpng encode", "BM_HeightmapExport", "BM_HeightmapExportFloor", 2.0);
         Ratio("shaded 800 x 600 frame / picture + depth fill", "BM_ShadedFrame", "BM_ShadedFrameFloor", 10.0);
+        Ratio("history: record a brush event's step / full repaint", "BM_HistoryRecordBrushEvent", "BM_FullRepaint",
+              1.0 / 10);
+        Ratio("history: undo \"Create the map!\" + redraw / full repaint", "BM_HistoryUndoCreateMap", "BM_FullRepaint",
+              2.0);
+        Ratio("history: redo \"Create the map!\" + redraw / full repaint", "BM_HistoryRedoCreateMap", "BM_FullRepaint",
+              2.0);
     }
 
 private:

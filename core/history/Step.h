@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "history/HeightDelta.h"
+#include "level/Level.h"
+#include "mapview/MapState.h"
+
+namespace tervale::history {
+
+// What of the level a step can change: everything a save writes, and the
+// level variables window's boxes. The path is not part of it.
+struct LevelContent {
+    level::HeightMap Map;
+    level::ObjectTable Objects;
+    level::LevelHeader Header;
+
+    static LevelContent Of(const level::Level& level) { return {level.Map, level.Objects, level.Header}; }
+};
+
+// The parts of the level a step compares, as a set. A command that can only
+// change some of them says so, and its step costs only their comparison; a
+// change to another part is not lost but goes into the next step that looks
+// at that part.
+enum class Parts : unsigned { Heights = 1, Objects = 2, Header = 4, All = 7 };
+constexpr Parts operator|(Parts a, Parts b)
+{
+    return static_cast<Parts>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr bool Has(Parts set, Parts part)
+{
+    return (static_cast<unsigned>(set) & static_cast<unsigned>(part)) != 0;
+}
+
+// The selected and the hovered object slot of the map view.
+struct Selection {
+    int Selected = 0;
+    int Hovered = 0;
+
+    static Selection Of(const mapview::MapState& map) { return {map.SelectedObject, map.HoverObject}; }
+    bool operator==(const Selection&) const = default;
+};
+
+// One named step of the history: the heights, object slots and level
+// variables it changed, each before and after, and the selection at its
+// start and at its end. Only what changed is kept.
+class Step {
+public:
+    // What changed in the given parts from the committed content to the level, under a name.
+    static Step Capture(std::string name, Parts parts, const LevelContent& committed, const level::Level& level,
+                        Selection before, Selection after);
+
+    // True when the level content did not change (the selection alone does not make a step).
+    bool Empty() const;
+    const std::string& Name() const { return m_name; }
+
+    // Puts the content back as it was before the step (before = true) or as
+    // it was after it, into the level and into the history's committed copy
+    // of it. The heights redraw themselves (the renderer compares them with
+    // what it painted); the cells under the old and new markers of every
+    // changed object are marked for repainting so moved or removed markers
+    // are erased.
+    void Apply(bool before, level::Level& level, LevelContent& committed, mapview::MapState& map) const;
+    // The step's new content into the committed copy, once it is recorded.
+    void Commit(const level::Level& level, LevelContent& committed) const;
+
+    // Bytes held, allocations included, for the history's memory limit.
+    std::size_t Bytes() const;
+
+    // For tests and measurements.
+    const HeightDelta& Heights() const { return m_heights; }
+    std::size_t ChangedSlots() const { return m_slots.size(); }
+    bool ChangedHeader() const { return m_header != nullptr; }
+
+private:
+    struct SlotChange {
+        std::uint16_t Slot;
+        level::ObjectRecord Before;
+        level::ObjectRecord After;
+    };
+    struct HeaderChange {
+        level::LevelHeader Before;
+        level::LevelHeader After;
+    };
+    void CaptureObjects(const level::ObjectTable& committed, const level::ObjectTable& objects);
+    void InvalidateMarkers(bool before, const level::ObjectTable& objects, mapview::ColourCache& cache) const;
+
+    std::string m_name;
+    HeightDelta m_heights;
+    std::vector<SlotChange> m_slots;
+    std::unique_ptr<HeaderChange> m_header;
+    Selection m_selectionBefore;
+    Selection m_selectionAfter;
+};
+
+} // namespace tervale::history
