@@ -198,7 +198,7 @@ void FrmUnit::Command1_Click()
     m_model.Command1_Click();
     // A refused kind stays in its box, with its reason, for the user to mend.
     ShowFields();
-    emit ObjectEdited();
+    emit ObjectEdited(QStringLiteral("Apply object"));
 }
 
 void FrmUnit::cmbFast_Click(int index)
@@ -207,7 +207,7 @@ void FrmUnit::cmbFast_Click(int index)
     m_model.Fields().QuickPickIndex = index;
     m_model.cmbFast_Click();
     ShowFields();
-    emit ObjectEdited();
+    emit ObjectEdited(QStringLiteral("Change kind"));
 }
 
 void FrmUnit::cmdCreate_Click()
@@ -215,7 +215,7 @@ void FrmUnit::cmdCreate_Click()
     FillQuickPick();
     m_model.cmdCreate_Click();
     ShowFields();
-    emit ObjectEdited();
+    emit ObjectEdited(QStringLiteral("Create object"));
 }
 
 void FrmUnit::cmdDelete_Click()
@@ -223,7 +223,7 @@ void FrmUnit::cmdDelete_Click()
     FillQuickPick();
     m_model.cmdDelete_Click();
     ShowFields();
-    emit ObjectEdited();
+    emit ObjectEdited(QStringLiteral("Delete object"));
 }
 
 void FrmUnit::lstDirection_Change(int index)
@@ -232,7 +232,7 @@ void FrmUnit::lstDirection_Change(int index)
     m_model.Fields().DirectionIndex = index;
     m_model.lstDirection_Change();
     ShowFields();
-    emit ObjectEdited();
+    emit ObjectEdited(QStringLiteral("Change direction"));
 }
 
 void FrmUnit::closeEvent(QCloseEvent* event)

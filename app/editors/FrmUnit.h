@@ -48,8 +48,9 @@ public:
     void lstDirection_Change(int index);
 
 signals:
-    // An operation of the window may have changed the level's objects.
-    void ObjectEdited();
+    // An operation of the window, named as the undo history shows it, may
+    // have changed the level's objects.
+    void ObjectEdited(const QString& step);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

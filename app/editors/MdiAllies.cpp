@@ -155,6 +155,12 @@ void MdiAllies::BindText(QLineEdit& box, std::string& text)
         m_shownRevision = m_header.Revision();
         emit HeaderEdited();
     });
+    connect(&box, &QLineEdit::editingFinished, this, [this, &box] {
+        // "AIRed" holds Red's script; "txtB" and the like an alliance mask.
+        const QString name = box.objectName();
+        emit StepDone(name.startsWith(QStringLiteral("AI")) ? QStringLiteral("Edit script of ") + name.mid(2)
+                                                            : QStringLiteral("Edit alliance mask"));
+    });
 }
 
 void MdiAllies::Box_Click(int row, int column, bool checked)
@@ -162,6 +168,7 @@ void MdiAllies::Box_Click(int row, int column, bool checked)
     m_header.SetChecked(row, column, checked);
     ShowHeader();
     emit HeaderEdited();
+    emit StepDone(QStringLiteral("Change alliance"));
 }
 
 void MdiAllies::ShowHeader()

@@ -38,6 +38,9 @@ public:
 signals:
     // The user typed a text or clicked a box.
     void HeaderEdited();
+    // An edit the undo history makes one step of is complete: a box's click
+    // (with the box it mirrors), or typing into a box once the focus leaves it.
+    void StepDone(const QString& step);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -71,6 +71,14 @@ void MapPicture::mouseMoveEvent(QMouseEvent* event)
     }
 }
 
+void MapPicture::mouseReleaseEvent(QMouseEvent* event)
+{
+    // A release reports the button that went up.
+    if (OnRelease) {
+        OnRelease(ButtonBits(event->button()));
+    }
+}
+
 FrmMap::FrmMap(shell::ProgramState& state, QtHost& host, mapview::MapImage& image, mapview::ObjectEditorLink& editor,
                const std::filesystem::path& programFolder, QWidget* parent)
     : QWidget(parent), m_state(state), m_host(host), m_image(image), m_editor(editor),
@@ -85,6 +93,12 @@ FrmMap::FrmMap(shell::ProgramState& state, QtHost& host, mapview::MapImage& imag
     m_pictureFront->move(0, 0);
     m_pictureFront->OnPress = [this](int button, int px, int py) { PictureFront_MouseDown(button, px, py); };
     m_pictureFront->OnMove = [this](int button, int px, int py) { PictureFront_MouseMove(button, px, py); };
+    m_pictureFront->OnRelease = [this](int) {
+        if (m_gestureButtons != 0 && GestureEnded) {
+            GestureEnded();
+        }
+        m_gestureButtons = 0;
+    };
     m_image.OnPresent([this](const mapview::MapImage& presented) { Present(presented); });
 }
 
@@ -95,6 +109,11 @@ FrmMap::~FrmMap()
 
 void FrmMap::PictureFront_MouseDown(int button, int px, int py)
 {
+    // Only the first button of a gesture starts it; a second one joins it.
+    if (m_gestureButtons == 0 && button != mapview::NoButton && GestureStarted) {
+        GestureStarted(button);
+    }
+    m_gestureButtons |= button;
     mapview::EditMapAt(m_state, m_editor, m_host, px, py, button);
 }
 

@@ -26,11 +26,13 @@ public:
     // Called with the buttons as a bit set (1 left, 2 right, 4 middle).
     std::function<void(int button, int px, int py)> OnPress;
     std::function<void(int button, int px, int py)> OnMove;
+    std::function<void(int button)> OnRelease;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QImage m_image;
@@ -54,6 +56,11 @@ public:
     // (1 left, 2 right, 4 middle).
     void PictureFront_MouseDown(int button, int px, int py);
     void PictureFront_MouseMove(int button, int px, int py);
+
+    // A gesture on the picture: from a button's press to its release (the
+    // last button held), for the undo history to make one step of it.
+    std::function<void(int button)> GestureStarted;
+    std::function<void()> GestureEnded;
     // A typed character, for the hidden prompt.
     void Form_KeyPress(char key);
 
@@ -68,6 +75,7 @@ private:
     mapview::MapImage& m_image;
     mapview::ObjectEditorLink& m_editor;
     mapview::MaintenancePrompt m_prompt;
+    int m_gestureButtons = 0; // the buttons pressed since the gesture began
     MapPicture* m_pictureFront = nullptr;
 };
 

@@ -71,9 +71,10 @@ MdiMain::MdiMain(shell::ProgramState& state, QtHost& host, mapview::MapImage& im
     // which say so themselves: both bring the caption's marker up to date.
     m_host.AddRedrawListener([this] { UpdateModified(); });
     connect(static_cast<MdiAllies*>(m_tools.mdiAllies), &MdiAllies::HeaderEdited, this, &MdiMain::UpdateModified);
-    connect(static_cast<FrmUnit*>(m_tools.frmUnit), &FrmUnit::ObjectEdited, this, &MdiMain::UpdateModified);
+
     FillRecentMenu();
     StartAutosaveTimer();
+    WireHistory();
 }
 
 MdiMain::~MdiMain() = default;
@@ -118,7 +119,7 @@ void MdiMain::HideChild(QWidget* window)
 
 void MdiMain::mnuImportHeightmap_Click()
 {
-    ImportHeightmap(m_state, m_host);
+    AsStep("Import heightmap", [this] { ImportHeightmap(m_state, m_host); });
 }
 
 void MdiMain::mnuExportHeightmap_Click()
@@ -192,31 +193,31 @@ void MdiMain::mnuRedraw_Click()
 
 void MdiMain::mnuSpread_Click()
 {
-    m_host.SetStatusText(terrain::mnuSpread_Click(m_state, m_host));
+    AsStep("Random nature-spread", [this] { m_host.SetStatusText(terrain::mnuSpread_Click(m_state, m_host)); });
     WholeLevelChanged();
 }
 
 void MdiMain::mnuDeleteAllObjects_Click()
 {
-    m_host.SetStatusText(terrain::mnuDeleteAllObjects_Click(m_state, m_host));
+    AsStep("Delete all objects", [this] { m_host.SetStatusText(terrain::mnuDeleteAllObjects_Click(m_state, m_host)); });
     // The object editor lets go of the object it showed.
     WholeLevelChanged();
 }
 
 void MdiMain::mnuClear_Click()
 {
-    m_host.SetStatusText(terrain::mnuClear_Click(m_state, m_host));
+    AsStep("Clear map", [this] { m_host.SetStatusText(terrain::mnuClear_Click(m_state, m_host)); });
     WholeLevelChanged();
 }
 
 void MdiMain::mnuSmoothLS_Click()
 {
-    m_host.SetStatusText(terrain::mnuSmoothLS_Click(m_state, m_host));
+    AsStep("Smooth landscape", [this] { m_host.SetStatusText(terrain::mnuSmoothLS_Click(m_state, m_host)); });
 }
 
 void MdiMain::mnuMakeMoreRelief_Click()
 {
-    m_host.SetStatusText(terrain::mnuMakeMoreRelief_Click(m_state, m_host));
+    AsStep("Make more relief", [this] { m_host.SetStatusText(terrain::mnuMakeMoreRelief_Click(m_state, m_host)); });
 }
 
 void MdiMain::mnuCreateRandom_Click()
@@ -228,7 +229,8 @@ void MdiMain::mnuCreateRandom_Click()
     // is; the caption last, as the window's frame restored from its
     // minimised state can take the main window's marker along.
     if (auto* window = findChild<FrmRandom*>()) {
-        connect(window, &FrmRandom::RunFinished, this, &MdiMain::WholeLevelChanged, Qt::UniqueConnection);
+        connect(window, &FrmRandom::RunStarting, this, &MdiMain::RandomMapStarting, Qt::UniqueConnection);
+        connect(window, &FrmRandom::RunFinished, this, &MdiMain::RandomMapFinished, Qt::UniqueConnection);
     }
 }
 

@@ -5,8 +5,10 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "history/History.h"
 #include "mapview/MapImage.h"
 #include "registry/Registry.h"
 #include "shell/ProgramState.h"
@@ -120,6 +122,13 @@ public:
     // the selection as it now is.
     void WholeLevelChanged();
     QMenu* mnuRecent() const { return m_mnuRecent; }
+    history::History& History() { return *m_history; }
+    QAction* mnuUndo() const { return m_mnuUndo; }
+    QAction* mnuRedo() const { return m_mnuRedo; }
+    void mnuUndo_Click();
+    void mnuRedo_Click();
+    // A command as one step of the undo history: run between its Begin and End.
+    void AsStep(const char* name, const std::function<void()>& command);
 
     // The mode: the checks of the two mode items, which the map view follows.
     void SetMode(mapview::EditMode mode);
@@ -157,6 +166,11 @@ private:
     void StartAutosaveTimer();
     // The level's changes are saved or given up: its autosave has served.
     void DropAutosave(const std::string& levelPath);
+    void WireHistory();
+    void RandomMapStarting();
+    void RandomMapFinished();
+    // The Undo and Redo items name the steps they would act on.
+    void UpdateUndoItems();
     void FillRecentMenu();
 
     shell::ProgramState& m_state;
@@ -175,6 +189,9 @@ private:
     QAction* m_mnuEditMap = nullptr;
     std::array<QAction*, 4> m_bs{};
     QMenu* m_mnuRecent = nullptr;
+    QAction* m_mnuUndo = nullptr;
+    QAction* m_mnuRedo = nullptr;
+    std::unique_ptr<history::History> m_history;
     QLabel* m_statusText = nullptr;
     std::array<QLabel*, 3> m_panels{};
     bool m_ended = false;

@@ -63,11 +63,13 @@ bool MdiMain::HasUnsavedChanges() const
 void MdiMain::UpdateModified()
 {
     setWindowModified(HasUnsavedChanges());
+    UpdateUndoItems();
 }
 
 void MdiMain::LevelMatchesFiles()
 {
     m_state.Saved.Remember(m_state.Level);
+    m_history->MarkClean();
     UpdateModified();
 }
 
@@ -112,6 +114,8 @@ bool MdiMain::OpenLevel(const std::string& levelPath)
     // would take the object editor's fields on the next click.
     m_state.Map.SelectedObject = 0;
     m_state.Map.HoverObject = 0;
+    // Another level: the steps of the old one cannot be undone into it.
+    m_history->Clear();
     if (loaded.ok) {
         m_state.Saved.Remember(m_state.Level);
         if (level::LevelExists(levelPath)) {
@@ -147,6 +151,7 @@ void MdiMain::mnuNew_Click()
     if (level::CreateLevel(m_state.LevelsFolder, *name, m_state.Level, m_state.Map.Cache, m_host).ok) {
         m_state.Map.SelectedObject = 0;
         m_state.Map.HoverObject = 0;
+        m_history->Clear();
         LevelMatchesFiles();
         RememberRecent(m_state.Level.CurrentLevelPath);
         WholeLevelChanged();
@@ -280,6 +285,7 @@ void MdiMain::OpenLastSession(const std::string& levelPath)
     m_state.Level.Header = recovered.Header;
     m_state.Level.Header.Touch();
     m_state.Map.Cache.InvalidateAll();
+    m_history->Record("Recover unsaved changes");
     m_host.RedrawMap();
     UpdateModified();
     m_host.SetStatusText("Recovered the unsaved changes to " + levelPath + ": save them to keep them");

@@ -1,6 +1,7 @@
 // The main window's menu tree and status bar.
 #include <QAction>
 #include <QActionGroup>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -73,6 +74,13 @@ void MdiMain::BuildModeMenu()
 void MdiMain::BuildEditMenu()
 {
     QMenu* edit = NewMenu(nullptr, "&Edit", "mnuEdit");
+    m_mnuUndo = NewItem(edit, "Undo", "mnuUndo", [this] { mnuUndo_Click(); });
+    m_mnuUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_mnuRedo = NewItem(edit, "Redo", "mnuRedo", [this] { mnuRedo_Click(); });
+    m_mnuRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    m_mnuUndo->setEnabled(false);
+    m_mnuRedo->setEnabled(false);
+    NewSeparator(edit, "mnuUndoSeparator");
     NewItem(edit, "3D Preview", "mnu3DPreview", [this] { mnu3DPreview_Click(); });
     QMenu* brush = NewMenu(edit, "Brush size", "mnuBrushSize");
     const char* captions[] = {"1x1", "2x2", "4x4", "8x8"};

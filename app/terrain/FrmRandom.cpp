@@ -148,6 +148,7 @@ void FrmRandom::cmdCreate_Click()
         return;
     }
     m_running = true;
+    emit RunStarting();
     QWidget& frame = WindowFrame(*this);
     frame.showMinimized();
     // The generator lets events run after the window is minimised and after

@@ -42,6 +42,8 @@ public:
 signals:
     // The user closed the window; it deletes itself.
     void Discarded();
+    // A run is about to change the level.
+    void RunStarting();
     // A run ended, done or stopped: the level is another (or back as it was).
     void RunFinished();
 

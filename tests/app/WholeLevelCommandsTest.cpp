@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -11,6 +14,7 @@
 
 #include "EditorFixture.h"
 #include "editors/FrmUnit.h"
+#include "mapview/FrmMap.h"
 #include "mapview/FrmToolBar.h"
 #include "mapview/MapRenderer.h"
 #include "shell/QtHost.h"
@@ -180,6 +184,62 @@ TEST_F(WholeLevelCommandsTest, TheToolPalettesModeButtonsFollowTheModeMenu)
     EXPECT_TRUE(landscape->isChecked());
     QTest::mouseClick(landscape, Qt::LeftButton); // a second click keeps the mode
     EXPECT_TRUE(landscape->isChecked());
+}
+
+TEST_F(WholeLevelCommandsTest, UndoAndRedoFollowTheHistoryAndShowTheLevel)
+{
+    QAction* undo = Main().mnuUndo();
+    QAction* redo = Main().mnuRedo();
+    EXPECT_EQ(undo->text(), "Undo");
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+    const level::Level before = State().Level;
+
+    Main().mnuClear_Click();
+    EXPECT_EQ(undo->text(), "Undo Clear map");
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_TRUE(Main().isWindowModified());
+
+    // Ctrl+Z, as the user presses it in the main window.
+    QTest::keyClick(&Main(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(State().Level.Map == before.Map);
+    EXPECT_TRUE(ShowsTheLevel());
+    EXPECT_FALSE(Main().isWindowModified()) << "back at the saved level";
+    EXPECT_EQ(redo->text(), "Redo Clear map");
+    EXPECT_FALSE(undo->isEnabled());
+
+    QTest::keyClick(&Main(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(State().Level.Map.Heights(64, 64), 0);
+    EXPECT_TRUE(ShowsTheLevel());
+    EXPECT_TRUE(Main().isWindowModified());
+
+    // Delete all objects, then undo: the objects and the selection come back.
+    Main().mnuDeleteAllObjects_Click();
+    Main().mnuUndo_Click();
+    EXPECT_TRUE(State().Level.Objects == before.Objects);
+    EXPECT_EQ(State().Map.SelectedObject, 1);
+    EXPECT_TRUE(ShowsTheLevel());
+    EXPECT_EQ(undo->text(), "Undo Clear map");
+}
+
+TEST_F(WholeLevelCommandsTest, ABrushDragIsOneStep)
+{
+    Main().mnuEditMap()->trigger();
+    QWidget* picture = Main().frmMap()->PictureFront();
+    const level::HeightMap before = State().Level.Map;
+    QTest::mousePress(picture, Qt::LeftButton, {}, QPoint(100, 100));
+    for (int x = 104; x <= 160; x += 8) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 100), picture->mapToGlobal(QPointF(x, 100)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(picture, &move);
+    }
+    QTest::mouseRelease(picture, Qt::LeftButton, {}, QPoint(160, 100));
+    EXPECT_FALSE(State().Level.Map == before);
+    EXPECT_EQ(Main().mnuUndo()->text(), "Undo Raise terrain");
+    Main().mnuUndo_Click();
+    EXPECT_TRUE(State().Level.Map == before) << "one undo takes the whole drag back";
+    EXPECT_FALSE(Main().mnuUndo()->isEnabled());
+    EXPECT_TRUE(ShowsTheLevel());
 }
 
 } // namespace
