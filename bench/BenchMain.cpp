@@ -48,6 +48,8 @@ public:
               2.0);
         Ratio("history: redo \"Create the map!\" + redraw / full repaint", "BM_HistoryRedoCreateMap", "BM_FullRepaint",
               2.0);
+        Ratio("history: undo \"Create the map!\" to water / its repaint", "BM_HistoryUndoCreateMapToWater",
+              "BM_FullRepaintOfWater", 2.0);
     }
 
 private:

@@ -87,12 +87,15 @@ void BM_HistoryRecordBrushEvent(benchmark::State& run)
 BENCHMARK(BM_HistoryRecordBrushEvent)->UseManualTime();
 
 // Undo (redo = false) or redo of "Create the map!" from the default inputs
-// over the full repaint's level, in unit mode, the redraw included; the
-// opposite move between two timed ones is not timed.
-void RunCreateMap(benchmark::State& run, bool redo)
+// over the full repaint's level (or over a new level, all water), in unit
+// mode, the redraw included; the opposite move between two timed ones is not
+// timed.
+void RunCreateMap(benchmark::State& run, bool redo, bool overWater = false)
 {
     shell::ProgramState state;
-    FillLevel(state);
+    if (!overWater) {
+        FillLevel(state);
+    }
     mapview::MapImage image;
     PaintingHost host(state, image);
     host.RedrawMap();
@@ -127,5 +130,26 @@ void BM_HistoryRedoCreateMap(benchmark::State& run)
     RunCreateMap(run, true);
 }
 BENCHMARK(BM_HistoryRedoCreateMap)->UseManualTime();
+
+// Undoing back to a new level turns every cell to water, and each draws its
+// shade: set against a full repaint of that level.
+void BM_HistoryUndoCreateMapToWater(benchmark::State& run)
+{
+    RunCreateMap(run, false, true);
+}
+BENCHMARK(BM_HistoryUndoCreateMapToWater)->UseManualTime();
+
+void BM_FullRepaintOfWater(benchmark::State& run)
+{
+    shell::ProgramState state;
+    mapview::MapImage image;
+    shell::SilentHost host;
+    for (auto _ : run) {
+        state.Map.Cache.InvalidateAll();
+        mapview::RedrawMap(state.Level, state.Map, state.Random, image, host);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FullRepaintOfWater);
 
 } // namespace

@@ -21,7 +21,8 @@ namespace tervale::history {
 // makes a step under its own name, so a command that runs others (the random
 // level generator running the filters) is one step, and so is a brush stroke
 // from the button's press (Begin) to its release (End). A change made outside
-// any Begin/End goes into the next step recorded.
+// any Begin/End is not lost: it goes into the next step that compares its part
+// of the level, and undoing that step takes it back too.
 //
 // Undo and Redo put the level's heights, object slots (every byte) and level
 // variables back exactly as they were before or after the step, with the
