@@ -184,17 +184,19 @@ const BackupEntry* FindBackup(const std::vector<BackupEntry>& backups, const std
 
 std::string BackupName(const fs::path& folder, std::chrono::system_clock::time_point when)
 {
+    // The new name must sort after every backup of the same second, also
+    // after the limit removed the first of them, or it would count as the
+    // oldest.
     const std::string stamp = LocalStamp(when);
+    unsigned highest = 0;
     std::error_code error;
-    const auto taken = [&](const std::string& name) {
-        return fs::exists(files::ResolvePathNoCase(folder / (name + ".DAT")), error) ||
-               fs::exists(files::ResolvePathNoCase(folder / (name + ".HDR")), error);
-    };
-    std::string name = stamp;
-    for (int number = 2; taken(name); ++number) {
-        name = stamp + "-" + std::to_string(number);
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::optional<NameOrder> order = ParseName(it->path().stem().string());
+        if (order && order->stamp == stamp) {
+            highest = std::max(highest, order->number);
+        }
     }
-    return name;
+    return highest == 0 ? stamp : stamp + "-" + std::to_string(highest + 1);
 }
 
 BackupResult BackUpLevel(const std::string& levelPath, const fs::path& dataFolder, int limit,
@@ -264,11 +266,17 @@ BackupResult BackUpLevel(const std::string& levelPath, const fs::path& dataFolde
     result.ok = true;
     result.made = name;
 
+    // The oldest go; the one just made stays even when a clock set back
+    // gave it a name older than the others.
     const std::vector<BackupEntry> backups = ListBackups(dataFolder, levelPath);
-    const std::size_t keep = static_cast<std::size_t>(limit);
-    for (std::size_t i = 0; i + keep < backups.size(); ++i) {
-        RemoveBackup(backups[i]);
-        result.removed.push_back(backups[i].time);
+    std::size_t excess =
+        backups.size() > static_cast<std::size_t>(limit) ? backups.size() - static_cast<std::size_t>(limit) : 0;
+    for (std::size_t i = 0; excess > 0 && i < backups.size(); ++i) {
+        if (backups[i].time != name) {
+            RemoveBackup(backups[i]);
+            result.removed.push_back(backups[i].time);
+            --excess;
+        }
     }
     return result;
 }

@@ -58,8 +58,10 @@ struct BackupResult {
     std::vector<std::string> notices; // what else was done (a killed save of the level settled)
 };
 
-// The name a backup made at that local time gets when the folder already holds
-// the others: "YYYYMMDD-HHMMSS", or with "-N" for the lowest N from 2 not taken.
+// The name a backup made at that local time gets in a folder that already
+// holds others: "YYYYMMDD-HHMMSS", or "-N" added when that second has backups,
+// N one past the highest of them (the first counts as 1), so the new name
+// always sorts last.
 std::string BackupName(const std::filesystem::path& folder, std::chrono::system_clock::time_point when);
 
 // Copies the level's pair as it stands into a new backup (each file written
