@@ -2,6 +2,7 @@
 
 #include "backup/LevelBackups.h"
 #include "files/TextFile.h"
+#include "level/HdrFormat.h"
 #include "level/LevelPairCommands.h"
 
 namespace tervale::backup {
@@ -50,6 +51,10 @@ BackupDecision BackupBeforeSave(const std::string& levelPath, const fs::path& da
 level::FileResult SaveLevelWithBackup(const std::string& path, level::Level& level, shell::Host& host,
                                       const fs::path& dataFolder)
 {
+    // A save that its level variables stop writes nothing, so it needs no backup.
+    if (level::hdr::EncodeHeader(level.Header, level::PlayerCount(level.Objects)).problem) {
+        return level::SaveLevel(path, level, host);
+    }
     BackupDecision decision = BackupBeforeSave(path, dataFolder, host);
     if (!decision.goOn) {
         return Declined(decision, path);

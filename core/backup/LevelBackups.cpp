@@ -104,6 +104,21 @@ std::string WriteWhole(const fs::path& file, const std::vector<std::uint8_t>& by
     return reason.empty() ? std::string() : "cannot write " + file.string() + " (" + reason + ")";
 }
 
+bool SameBytes(const fs::path& file, const Copy& copy)
+{
+    if (file.empty() || !copy.exists) {
+        return file.empty() && !copy.exists;
+    }
+    Copy held;
+    return ReadWhole(file, held).empty() && held.exists && held.bytes == copy.bytes;
+}
+
+// Whether a backup holds exactly these files.
+bool Holds(const BackupEntry& entry, const Copy& dat, const Copy& hdr)
+{
+    return SameBytes(entry.dat, dat) && SameBytes(entry.hdr, hdr);
+}
+
 void RemoveBackup(const BackupEntry& entry)
 {
     std::error_code error;
@@ -247,6 +262,13 @@ BackupResult BackUpLevel(const std::string& levelPath, const fs::path& dataFolde
     }
     // Two saves in the same second, even from two processes, each get a name of their own.
     const level::PairLock folderLock(folder / "backup", level::PairLock::Wait::Yes);
+    // A pair saved again unchanged is already backed up; a second copy would
+    // only push an older backup out.
+    if (const std::vector<BackupEntry> existing = ListBackups(dataFolder, levelPath);
+        !existing.empty() && Holds(existing.back(), dat, hdr)) {
+        result.ok = true;
+        return result;
+    }
     const std::string name = BackupName(folder, when);
     const fs::path datCopy = folder / (name + ".DAT");
     const fs::path hdrCopy = folder / (name + ".HDR");

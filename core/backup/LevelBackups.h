@@ -68,8 +68,9 @@ std::string BackupName(const std::filesystem::path& folder, std::chrono::system_
 // whole through a temporary and renamed in), then removes the oldest backups
 // past the limit. A pair killed in the middle of a save is settled first, so
 // the copy is always the whole old pair or the whole new one. Makes nothing,
-// successfully, when the limit is 0 or neither file exists (a new level), and
-// copies only the file that exists when one is missing.
+// successfully, when the limit is 0, when neither file exists (a new level) and
+// when the newest backup already holds the pair byte for byte; copies only the
+// file that exists when one is missing.
 BackupResult BackUpLevel(const std::string& levelPath, const std::filesystem::path& dataFolder, int limit,
                          std::chrono::system_clock::time_point when = std::chrono::system_clock::now());
 

@@ -109,14 +109,19 @@ TEST_F(BackupTest, TheNewestBackupsUpToTheLimitHoldTheReplacedPairs)
 TEST_F(BackupTest, BackupsOfTheSameSecondEachGetANameInOrder)
 {
     const auto when = LocalTime();
+    int step = 0;
+    const auto changeAndSave = [&] {
+        Change(++step);
+        ASSERT_TRUE(session.Save(Level()).ok);
+    };
     std::vector<std::string> made;
     for (int i = 0; i < 11; ++i) {
-        Change(i);
-        ASSERT_TRUE(session.Save(Level()).ok);
+        changeAndSave();
         const backup::BackupResult result = backup::BackUpLevel(Level(), Data(), 100, when);
         ASSERT_TRUE(result.ok) << result.error;
         made.push_back(result.made);
     }
+    changeAndSave();
     const backup::BackupResult later = backup::BackUpLevel(Level(), Data(), 100, LocalTime(1));
     EXPECT_EQ(made[0], "20261213-142501");
     EXPECT_EQ(made[1], "20261213-142501-2");
@@ -137,17 +142,33 @@ TEST_F(BackupTest, BackupsOfTheSameSecondEachGetANameInOrder)
     EXPECT_EQ(listed, made);
     // Once the limit removed the first of a second, the next still sorts last.
     std::vector<std::string> newest;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
+        changeAndSave();
         newest.push_back(backup::BackUpLevel(Level(), Data(), 2, LocalTime(2)).made);
     }
-    EXPECT_EQ(newest, (std::vector<std::string>{"20261213-142503", "20261213-142503-2", "20261213-142503-3"}));
+    EXPECT_EQ(newest, (std::vector<std::string>{"20261213-142503", "20261213-142503-2", "20261213-142503-3",
+                                                "20261213-142503-4"}));
     listed.clear();
     for (const backup::BackupEntry& entry : backup::ListBackups(Data(), Level())) {
         listed.push_back(entry.time);
     }
-    EXPECT_EQ(listed, (std::vector<std::string>{newest[1], newest[2]}));
+    EXPECT_EQ(listed, (std::vector<std::string>{newest[2], newest[3]}));
     EXPECT_TRUE(fs::exists(Folder() / "notes.txt"));
     EXPECT_TRUE(fs::exists(Folder() / "20261213-142501-1.DAT"));
+}
+
+TEST_F(BackupTest, ASaveThatWritesNothingNewAddsNoBackup)
+{
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(backup::SaveLevelWithBackup(Level(), session.state.Level, session.host, Data()).ok);
+    }
+    EXPECT_EQ(backup::ListBackups(Data(), Level()).size(), 1U) << "the same pair is backed up once";
+
+    // Level variables that stop the save stop the backup too.
+    Change(1);
+    session.state.Level.Header.MaskText(2) = "300";
+    EXPECT_FALSE(backup::SaveLevelWithBackup(Level(), session.state.Level, session.host, Data()).ok);
+    EXPECT_EQ(backup::ListBackups(Data(), Level()).size(), 1U);
 }
 
 TEST_F(BackupTest, OnlyTheFilesThatExistAreCopied)
