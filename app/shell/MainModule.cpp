@@ -112,7 +112,8 @@ void MainModule::Main()
 
     PlaceToolWindows();
     m_mdiMain->BS_Click(4);
-    m_mdiMain->OpenLevel(settings::ReadSetting(settings, "last session", "level", m_state.LevelsFolder + "levl2001"));
+    m_mdiMain->OpenLastSession(
+        settings::ReadSetting(settings, "last session", "level", m_state.LevelsFolder + "levl2001"));
     m_host.DoEvents();
     m_host.RedrawMap();
 }

@@ -73,6 +73,7 @@ MdiMain::MdiMain(shell::ProgramState& state, QtHost& host, mapview::MapImage& im
     connect(static_cast<MdiAllies*>(m_tools.mdiAllies), &MdiAllies::HeaderEdited, this, &MdiMain::UpdateModified);
     connect(static_cast<FrmUnit*>(m_tools.frmUnit), &FrmUnit::ObjectEdited, this, &MdiMain::UpdateModified);
     FillRecentMenu();
+    StartAutosaveTimer();
 }
 
 MdiMain::~MdiMain() = default;
@@ -297,6 +298,8 @@ void MdiMain::MDIForm_Terminate()
 
 void MdiMain::EndProgram()
 {
+    // A clean exit: the changes were saved or given up.
+    DropAutosave(m_state.Level.CurrentLevelPath);
     m_ended = true;
     m_programEnd();
 }

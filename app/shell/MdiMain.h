@@ -102,6 +102,13 @@ public:
     // show the new level, and a level whose files exist goes first in the
     // recent levels. Returns whether it loaded.
     bool OpenLevel(const std::string& levelPath);
+    // Opens the last session's level at start-up; when a crash left an
+    // autosave of it, first asks whether to recover it, and with Yes shows
+    // the recovered level as unsaved changes to it.
+    void OpenLastSession(const std::string& levelPath);
+    // Writes the level's autosave now when it has unsaved changes; the timer
+    // does this every OPTIONS/AUTOSAVEMINUTES minutes.
+    void AutosaveNow();
     // Asks "Save changes to PATH?" when the level has unsaved changes. True
     // when the caller may go on: nothing to save, saved, or not wanted.
     bool SettleUnsavedChanges();
@@ -147,6 +154,9 @@ private:
     // The level's files now hold what the editor holds.
     void LevelMatchesFiles();
     void RememberRecent(const std::string& levelPath);
+    void StartAutosaveTimer();
+    // The level's changes are saved or given up: its autosave has served.
+    void DropAutosave(const std::string& levelPath);
     void FillRecentMenu();
 
     shell::ProgramState& m_state;

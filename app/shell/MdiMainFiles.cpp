@@ -2,14 +2,18 @@
 // the recent levels, and the question that guards unsaved changes.
 #include <QAction>
 #include <QMenu>
+#include <QTimer>
 
 #include <filesystem>
 
+#include "autosave/Autosave.h"
 #include "level/LevelFiles.h"
 #include "level/LevelPairCommands.h"
 #include "settings/RecentLevels.h"
+#include "settings/SettingsReader.h"
 #include "shell/GameFolder.h"
 #include "shell/MdiMain.h"
+#include "shell/NumberText.h"
 #include "shell/QtHost.h"
 
 namespace tervale::app {
@@ -86,8 +90,9 @@ bool MdiMain::SettleUnsavedChanges()
             return false;
         }
         LevelMatchesFiles();
+        DropAutosave(m_state.Level.CurrentLevelPath);
         return true;
-    case shell::MessageAnswer::No: return true;
+    case shell::MessageAnswer::No: DropAutosave(m_state.Level.CurrentLevelPath); return true;
     default: return false;
     }
 }
@@ -96,6 +101,7 @@ void MdiMain::mnuSave_Click()
 {
     if (level::SaveLevel(m_state.Level.CurrentLevelPath, m_state.Level, m_host).ok) {
         LevelMatchesFiles();
+        DropAutosave(m_state.Level.CurrentLevelPath);
     }
 }
 
@@ -163,8 +169,10 @@ void MdiMain::mnuSaveAs_Click()
                                             shell::MessageButtons::YesNo) != shell::MessageAnswer::Yes) {
         return;
     }
+    const std::string oldPath = m_state.Level.CurrentLevelPath;
     if (level::SaveLevelAs(path, m_state.Level, m_host).ok) {
         LevelMatchesFiles();
+        DropAutosave(oldPath);
         RememberRecent(path);
     }
 }
@@ -209,6 +217,72 @@ void MdiMain::FillRecentMenu()
         connect(item, &QAction::triggered, this, [this, path] { mnuRecent_Click(path); });
     }
     m_mnuRecent->setEnabled(!recent.Paths().empty());
+}
+
+void MdiMain::DropAutosave(const std::string& levelPath)
+{
+    if (!levelPath.empty()) {
+        autosave::Remove(m_folders.Program, levelPath);
+    }
+}
+
+void MdiMain::StartAutosaveTimer()
+{
+    const std::string text = settings::ReadSetting(m_folders.Program / shell::SettingsFileName, "options",
+                                                   "autosaveminutes", std::to_string(autosave::DefaultMinutes));
+    // Whole minutes up to a day; anything else reads as off.
+    const double given = shell::LeadingNumber(text);
+    const int minutes = given >= 1 && given <= 24 * 60 ? static_cast<int>(given) : 0;
+    if (minutes == 0) {
+        return;
+    }
+    auto* timer = new QTimer(this);
+    timer->setObjectName(QStringLiteral("autosaveTimer"));
+    connect(timer, &QTimer::timeout, this, &MdiMain::AutosaveNow);
+    timer->start(minutes * 60 * 1000);
+}
+
+void MdiMain::AutosaveNow()
+{
+    if (m_state.Level.CurrentLevelPath.empty() || !HasUnsavedChanges()) {
+        return;
+    }
+    if (const std::string reason = autosave::Write(m_folders.Program, m_state.Level); !reason.empty()) {
+        m_host.SetStatusText("The unsaved changes could not be autosaved: " + reason);
+    }
+}
+
+void MdiMain::OpenLastSession(const std::string& levelPath)
+{
+    const std::optional<autosave::Recovery> recovery = autosave::FindRecovery(m_folders.Program, levelPath);
+    if (!recovery || m_host.ShowMessage(autosave::RecoveryQuestion(levelPath, recovery->Time), AppTitle,
+                                        shell::MessageButtons::YesNo) != shell::MessageAnswer::Yes) {
+        if (recovery) {
+            DropAutosave(levelPath);
+        }
+        OpenLevel(levelPath);
+        return;
+    }
+    level::Level recovered;
+    mapview::ColourCache unused;
+    shell::SilentHost quiet;
+    const level::FileResult read =
+        level::LoadLevel(recovery->Files.Base, recovered, unused, quiet, level::LoadMode::ReadOnly);
+    OpenLevel(levelPath);
+    if (!read.ok) {
+        m_host.ShowMessage("The autosave could not be read: " + read.error + ". It was kept.", AppTitle,
+                           shell::MessageButtons::Ok);
+        return;
+    }
+    // The level's own files stay as they are: the recovered level is unsaved changes to them.
+    m_state.Level.Map = recovered.Map;
+    m_state.Level.Objects = recovered.Objects;
+    m_state.Level.Header = recovered.Header;
+    m_state.Level.Header.Touch();
+    m_state.Map.Cache.InvalidateAll();
+    m_host.RedrawMap();
+    UpdateModified();
+    m_host.SetStatusText("Recovered the unsaved changes to " + levelPath + ": save them to keep them");
 }
 
 } // namespace tervale::app

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 
 #include <QAction>
 #include <QLineEdit>
@@ -208,6 +209,52 @@ TEST_F(UnsavedChangesTest, RecentLevelsListTheOpenedOnesAndDropAMissingOne)
     EXPECT_EQ(Main().mnuRecent()->actions().size(), 1);
     EXPECT_EQ(Held().CurrentLevelPath, Level());
     EXPECT_FALSE(fs::exists(LevelsFolder() / "other.DAT")) << "nothing is made for a missing level";
+}
+
+TEST_F(UnsavedChangesTest, AnAutosaveLeftByACrashIsOfferedAtTheNextStart)
+{
+    const fs::path autosaved = ProgramFolder() / "autosave" / "levl2001.DAT";
+    Main().AutosaveNow();
+    EXPECT_FALSE(fs::exists(autosaved)) << "nothing to autosave without changes";
+    const std::int16_t before = Held().Map.Heights(5, 6);
+    Sculpt(777);
+    Main().AutosaveNow();
+    ASSERT_TRUE(fs::exists(autosaved));
+    // The level's own file is older than the autosave, as after minutes of work.
+    fs::last_write_time(LevelsFolder() / "levl2001.DAT", fs::last_write_time(autosaved) - std::chrono::minutes(3));
+
+    const struct {
+        shell::MessageAnswer answer;
+        std::int16_t height; // the level's height afterwards
+        bool kept;           // whether the autosave is still there
+    } cases[] = {{shell::MessageAnswer::Yes, 777, true}, {shell::MessageAnswer::No, before, false}};
+    for (const auto& c : cases) {
+        // The editor goes without its exit sequence, as in a crash, and starts again.
+        m_messages.clear();
+        m_answers = {c.answer};
+        Start();
+        ASSERT_EQ(m_messages.size(), 1U);
+        EXPECT_EQ(m_messages[0].text.rfind(
+                      "Tervale did not close properly. Recover the unsaved changes to " + Level() + " from ", 0),
+                  0U)
+            << m_messages[0].text;
+        EXPECT_EQ(Held().Map.Heights(5, 6), c.height);
+        EXPECT_EQ(Main().isWindowModified(), c.answer == shell::MessageAnswer::Yes);
+        EXPECT_EQ(Held().CurrentLevelPath, Level());
+        EXPECT_EQ(SavedHeight(), before) << "recovery wrote the level";
+        EXPECT_EQ(fs::exists(autosaved), c.kept);
+    }
+
+    // A clean exit takes the autosave away; the next start asks nothing.
+    Sculpt(778);
+    Main().AutosaveNow();
+    ASSERT_TRUE(fs::exists(autosaved));
+    m_answers = {shell::MessageAnswer::No};
+    Main().mnuExit_Click();
+    EXPECT_FALSE(fs::exists(autosaved));
+    m_messages.clear();
+    Start();
+    EXPECT_TRUE(m_messages.empty());
 }
 
 } // namespace
