@@ -17,6 +17,7 @@ void AddPackCommands(CLI::App& app);
 void AddTerrainCommands(CLI::App& app);
 void AddPreviewCommands(CLI::App& app);
 void AddHeightmapCommands(CLI::App& app);
+void AddBackupCommands(CLI::App& app);
 
 [[noreturn]] void Fail(const std::string& message);
 [[noreturn]] void FailUsage(const std::string& message);

@@ -17,5 +17,6 @@ int main(int argc, char** argv)
     tervale::cli::AddTerrainCommands(app);
     tervale::cli::AddPreviewCommands(app);
     tervale::cli::AddHeightmapCommands(app);
+    tervale::cli::AddBackupCommands(app);
     return tervale::cli::RunCommandLine(app, argc, argv, std::cerr);
 }

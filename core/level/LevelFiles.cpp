@@ -123,7 +123,9 @@ FileResult LoadLevel(const std::string& path, Level& level, mapview::ColourCache
     std::vector<std::string> notices;
     SettleInterruptedSave(files, notices);
     if (!fs::exists(JournalPath(files.Dat))) {
+        // Save As and a restore replace the .HDR whole too.
         files::AtomicFile::RemoveStrayTemporaries(files::AtomicFile(files.Dat).Target());
+        files::AtomicFile::RemoveStrayTemporaries(files::AtomicFile(files.Hdr).Target());
     }
 
     const files::FileBytes dat = files::ReadFilePrefix(files.Dat, dat::FileSize, openMode);

@@ -22,6 +22,8 @@
 
 #include "LevelBytes.h"
 #include "TempFolder.h"
+#include "backup/BackupRestore.h"
+#include "backup/LevelBackups.h"
 #include "level/LevelFiles.h"
 #include "settings/SettingsFile.h"
 
@@ -33,6 +35,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr int SettingsKillCount = 300;
 constexpr int LevelKillCount = 500;
+constexpr int RestoreKillCount = 200;
 
 // Starts a child that repeats save until it is killed; returns once the child
 // has run save once to warm up (a child's first writes are slowed by copying
@@ -225,6 +228,68 @@ TEST(CrashSafeSaveTest, KilledLevelSaveLeavesOldOrNewPair)
     ExpectKillsLandedEverywhere(tally, "level save");
     std::cout << "[ crash    ] level save: " << settled << " loads finished or rolled back a killed save\n";
     EXPECT_GT(settled, 0);
+}
+
+// A restore replaces both files of a pair whole; killed at any moment, the
+// next load must find the pair wholly as it was or wholly the backup.
+TEST(CrashSafeSaveTest, KilledRestoreLeavesOldOrNewPair)
+{
+    TempFolder temp;
+    fs::create_directory(temp / "levels");
+    const std::string path = (temp / "levels" / "levl2001").string();
+    const fs::path dat = temp / "levels" / "levl2001.DAT";
+    const fs::path hdr = temp / "levels" / "levl2001.HDR";
+    const fs::path data = temp / "data";
+    WriteBytes(dat, SampleDat());
+    WriteBytes(hdr, SampleHdr());
+    shell::SilentHost host;
+    level::Level level;
+    mapview::ColourCache cache;
+    ASSERT_TRUE(level::LoadLevel(path, level, cache, host).ok);
+    const auto when = std::chrono::system_clock::from_time_t(1'800'000'000);
+    ASSERT_TRUE(backup::BackUpLevel(path, data, 10, when).ok);
+    level.Map.Fill(700);
+    level.Header.ScriptText(2) = "42";
+    ASSERT_TRUE(level::SaveLevel(path, level, host).ok);
+    ASSERT_TRUE(backup::BackUpLevel(path, data, 10, when + std::chrono::seconds(1)).ok);
+    const std::vector<backup::BackupEntry> backups = backup::ListBackups(data, path);
+    ASSERT_EQ(backups.size(), 2U);
+    // The restores themselves make no backups here, so the two stay.
+    ASSERT_TRUE(settings::WriteSetting(data / "tervale.cfg", "OPTIONS", "BACKUPS", "0").ok);
+    const Bytes oldDat = ReadBytes(backups[0].dat);
+    const Bytes oldHdr = ReadBytes(backups[0].hdr);
+    const Bytes newDat = ReadBytes(backups[1].dat);
+    const Bytes newHdr = ReadBytes(backups[1].hdr);
+    ASSERT_NE(oldDat, newDat);
+    ASSERT_NE(oldHdr, newHdr);
+
+    const auto restore = [&](const backup::BackupEntry& entry) {
+        return backup::RestoreBackup(path, entry.time, data, host).ok;
+    };
+    const auto restoreLoop = [&] { return restore(backups[1]) && restore(backups[0]); };
+    const auto check = [&] {
+        shell::SilentHost loadHost;
+        level::Level loaded;
+        mapview::ColourCache loadCache;
+        if (!level::LoadLevel(path, loaded, loadCache, loadHost, level::LoadMode::ReadOnly).ok) {
+            return -1;
+        }
+        if (CountLeftovers(dat, {hdr}) != 0) {
+            ADD_FAILURE() << "the load left a temporary file or journal beside the pair";
+            return -1;
+        }
+        const Bytes datNow = ReadBytes(dat);
+        const Bytes hdrNow = ReadBytes(hdr);
+        if (datNow == oldDat && hdrNow == oldHdr) {
+            return 0;
+        }
+        return datNow == newDat && hdrNow == newHdr ? 1 : -1;
+    };
+    const auto recover = [&] { ASSERT_TRUE(restore(backups[0])); };
+    ASSERT_TRUE(restore(backups[0]));
+    const KillTally tally = KillWhileSaving(RestoreKillCount, restoreLoop, MeanSaveMicroseconds(restoreLoop) / 2, dat,
+                                            {hdr}, check, recover);
+    ExpectKillsLandedEverywhere(tally, "restore");
 }
 
 TEST(CrashSafeSaveTest, KilledSettingsRewriteLeavesOldOrNewFile)
