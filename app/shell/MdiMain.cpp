@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include "backup/BackupSave.h"
 #include "editors/FrmUnit.h"
 #include "editors/MdiAllies.h"
 #include "heightmap/HeightmapCommands.h"
@@ -274,7 +275,7 @@ void MdiMain::MDIForm_QueryUnload(bool& cancel)
     case shell::MessageAnswer::Yes:
         // A save that fails has told the user why; the program stays so the
         // level is not lost.
-        if (!level::SaveLevel(m_state.Level.CurrentLevelPath, m_state.Level, m_host).ok) {
+        if (!backup::SaveLevelWithBackup(m_state.Level.CurrentLevelPath, m_state.Level, m_host, m_folders.Program).ok) {
             cancel = true;
             return;
         }

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "autosave/Autosave.h"
+#include "backup/BackupSave.h"
 #include "level/LevelFiles.h"
 #include "level/LevelPairCommands.h"
 #include "settings/RecentLevels.h"
@@ -88,7 +89,7 @@ bool MdiMain::SettleUnsavedChanges()
                                shell::MessageButtons::YesNoCancel)) {
     case shell::MessageAnswer::Yes:
         // A save that fails has said why; the level stays so nothing is lost.
-        if (!level::SaveLevel(m_state.Level.CurrentLevelPath, m_state.Level, m_host).ok) {
+        if (!backup::SaveLevelWithBackup(m_state.Level.CurrentLevelPath, m_state.Level, m_host, m_folders.Program).ok) {
             return false;
         }
         LevelMatchesFiles();
@@ -101,7 +102,7 @@ bool MdiMain::SettleUnsavedChanges()
 
 void MdiMain::mnuSave_Click()
 {
-    if (level::SaveLevel(m_state.Level.CurrentLevelPath, m_state.Level, m_host).ok) {
+    if (backup::SaveLevelWithBackup(m_state.Level.CurrentLevelPath, m_state.Level, m_host, m_folders.Program).ok) {
         LevelMatchesFiles();
         DropAutosave(m_state.Level.CurrentLevelPath);
     }
@@ -175,7 +176,7 @@ void MdiMain::mnuSaveAs_Click()
         return;
     }
     const std::string oldPath = m_state.Level.CurrentLevelPath;
-    if (level::SaveLevelAs(path, m_state.Level, m_host).ok) {
+    if (backup::SaveLevelAsWithBackup(path, m_state.Level, m_host, m_folders.Program).ok) {
         LevelMatchesFiles();
         DropAutosave(oldPath);
         RememberRecent(path);

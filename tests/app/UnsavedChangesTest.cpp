@@ -81,9 +81,21 @@ TEST_F(UnsavedChangesTest, TheCaptionsMarkerComesWithAChangeAndGoesWithASave)
     QTest::keyClicks(script, "4");
     EXPECT_TRUE(Main().isWindowModified());
 
+    const std::vector<std::uint8_t> old = tervale::test::ReadBytes(LevelsFolder() / "levl2001.DAT");
     Main().mnuSave_Click();
     EXPECT_FALSE(Main().isWindowModified());
     EXPECT_EQ(Editor().Host().StatusText(), "Saved " + Level());
+    // The pair the save replaced was kept as a backup in the data folder.
+    const fs::path backups = ProgramFolder() / "backups" / "levl2001";
+    ASSERT_TRUE(fs::is_directory(backups));
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(backups)) {
+        if (entry.path().extension() == ".DAT") {
+            kept.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(kept.size(), 1U);
+    EXPECT_EQ(tervale::test::ReadBytes(kept[0]), old);
 }
 
 TEST_F(UnsavedChangesTest, OpenAsksToSaveChangesFirst)
