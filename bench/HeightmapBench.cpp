@@ -11,6 +11,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include "files/SafeWrite.h"
 #include "heightmap/HeightmapExport.h"
 #include "heightmap/HeightmapImport.h"
 #include "heightmap/PngCodec.h"
@@ -39,7 +40,7 @@ public:
             }
         }
         const std::vector<std::uint8_t> png = heightmap::EncodeGreyPng(samples, Side, Side, 16);
-        heightmap::WriteWholeFile(m_path, png);
+        files::WriteWholeFile(m_path, png);
     }
     ~BigPicture()
     {

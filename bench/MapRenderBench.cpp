@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "BenchLevel.h"
 #include "mapview/MapEditing.h"
 #include "mapview/MapImage.h"
 #include "mapview/MapRenderer.h"
@@ -12,26 +13,8 @@
 namespace {
 
 using namespace tervale;
-
-// A varied level: land and water mixed, all 1000 slots in use.
-void FillLevel(shell::ProgramState& state)
-{
-    for (int x = 1; x <= 128; ++x) {
-        for (int y = 1; y <= 128; ++y) {
-            state.Level.Map.Heights(x, y) = static_cast<std::int16_t>((x * 37 + y * 11) % 1100 - 40);
-        }
-    }
-    for (int slot = 1; slot <= 1000; ++slot) {
-        level::ObjectRecord& record = state.Level.Objects.Record(slot);
-        record.UnitId1 = static_cast<std::uint8_t>(1 + slot % 25);
-        record.UnitId2 = static_cast<std::uint8_t>(1 + slot % 6);
-        record.Player = static_cast<std::uint8_t>(slot % 5 == 4 ? 255 : slot % 5);
-        record.PosX = static_cast<std::uint8_t>(1 + slot * 7 % 255);
-        record.PosY = static_cast<std::uint8_t>(1 + slot * 13 % 255);
-    }
-    state.Map.SelectedObject = 10;
-    state.Map.HoverObject = 20;
-}
+using bench::FillLevel;
+using bench::PaintingHost;
 
 // The floor: writing every pixel of the 512 × 512 × 3 picture once, a cell's
 // colour at a time, with no decisions.
@@ -92,17 +75,6 @@ void BM_UnchangedRedrawLandscape(benchmark::State& run)
     RunUnchanged(run, mapview::EditMode::Landscape);
 }
 BENCHMARK(BM_UnchangedRedrawLandscape);
-
-// A host whose redraws paint the picture, as the editor's do.
-class PaintingHost final : public shell::SilentHost {
-public:
-    PaintingHost(shell::ProgramState& state, mapview::MapImage& image) : m_state(state), m_image(image) {}
-    void RedrawMap() override { mapview::RedrawMap(m_state.Level, m_state.Map, m_state.Random, m_image, *this); }
-
-private:
-    shell::ProgramState& m_state;
-    mapview::MapImage& m_image;
-};
 
 // One brush event in landscape mode with the 8x8 brush, plus the redraw it
 // ends with; strokes alternate raising and lowering along a diagonal so every

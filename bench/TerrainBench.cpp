@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "BenchLevel.h"
 #include "mapview/MapImage.h"
 #include "mapview/MapRenderer.h"
 #include "shell/ProgramState.h"
@@ -13,26 +14,14 @@
 namespace {
 
 using namespace tervale;
-
-// The editor's host without its pauses: redraws paint the map picture, as they
-// do on screen (their water shades come from the generator's random source),
-// and pending events are not waited for.
-class DrawingHost final : public shell::SilentHost {
-public:
-    DrawingHost(shell::ProgramState& state, mapview::MapImage& image) : m_state(state), m_image(image) {}
-    void RedrawMap() override { mapview::RedrawMap(m_state.Level, m_state.Map, m_state.Random, m_image, *this); }
-
-private:
-    shell::ProgramState& m_state;
-    mapview::MapImage& m_image;
-};
+using bench::PaintingHost;
 
 // What one generator run did, for its floor.
 std::uint64_t g_draws = 0;
 std::uint64_t g_heightWrites = 0;
 
 // One run with the default inputs and a fixed seed; counts its work.
-void GenerateOnce(shell::ProgramState& state, DrawingHost& host)
+void GenerateOnce(shell::ProgramState& state, PaintingHost& host)
 {
     terrain::RandomLevel generator(state, host);
     const std::uint64_t drawsBefore = state.Random.DrawCount();
@@ -45,7 +34,7 @@ void BM_RandomLevel(benchmark::State& run)
 {
     shell::ProgramState state;
     mapview::MapImage image;
-    DrawingHost host(state, image);
+    PaintingHost host(state, image);
     for (auto _ : run) {
         GenerateOnce(state, host);
         benchmark::ClobberMemory();
@@ -62,7 +51,7 @@ void BM_RandomLevelFloor(benchmark::State& run)
     if (g_draws == 0) { // run on its own: count a generator run first
         shell::ProgramState state;
         mapview::MapImage image;
-        DrawingHost host(state, image);
+        PaintingHost host(state, image);
         GenerateOnce(state, host);
     }
     level::HeightMap map;

@@ -7,6 +7,7 @@
 
 #include "CliSession.h"
 #include "Commands.h"
+#include "files/SafeWrite.h"
 #include "heightmap/HeightmapExport.h"
 #include "heightmap/HeightmapImport.h"
 
@@ -47,7 +48,7 @@ void RunExport(const Options& options)
         }
         return;
     }
-    if (const std::string reason = heightmap::WriteWholeFile(options.file, bytes); !reason.empty()) {
+    if (const std::string reason = files::WriteWholeFile(options.file, bytes); !reason.empty()) {
         Fail("cannot write " + options.file + ": " + reason);
     }
     const std::string depth =

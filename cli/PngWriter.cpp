@@ -1,5 +1,6 @@
 #include "PngWriter.h"
 
+#include "files/SafeWrite.h"
 #include "heightmap/HeightmapExport.h"
 #include "heightmap/PngCodec.h"
 
@@ -16,7 +17,7 @@ std::string WritePng(const std::filesystem::path& path, const std::vector<std::u
     if (bytes.empty()) {
         return "the picture could not be encoded";
     }
-    return heightmap::WriteWholeFile(path, bytes);
+    return files::WriteWholeFile(path, bytes);
 }
 
 } // namespace tervale::cli

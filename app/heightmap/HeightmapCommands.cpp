@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "files/SafeWrite.h"
 #include "heightmap/HeightmapExport.h"
 #include "heightmap/HeightmapImport.h"
 #include "heightmap/PngCodec.h"
@@ -61,8 +62,7 @@ void ExportHeightmap(const shell::ProgramState& state, QtHost& host)
     const std::filesystem::path file(*chosen);
     const heightmap::HeightmapFormat format = heightmap::FormatFromName(file);
     const std::vector<std::uint8_t> bytes = heightmap::EncodeHeightmap(state.Level.Map, format);
-    const std::string reason =
-        bytes.empty() ? "the picture could not be encoded" : heightmap::WriteWholeFile(file, bytes);
+    const std::string reason = bytes.empty() ? "the picture could not be encoded" : files::WriteWholeFile(file, bytes);
     ReportWrite(host, file, reason,
                 "Exported heights to " + file.filename().string() + " (128 × 128, 16-bit" +
                     (format == heightmap::HeightmapFormat::Raw ? " raw)" : ")"));
@@ -83,8 +83,7 @@ void ExportMapPicture(const shell::ProgramState& state, QtHost& host)
     const std::filesystem::path file(*chosen);
     const std::vector<std::uint8_t> bytes =
         heightmap::EncodeRgbPng(image->Bytes(), mapview::MapImage::Width, mapview::MapImage::Height);
-    const std::string reason =
-        bytes.empty() ? "the picture could not be encoded" : heightmap::WriteWholeFile(file, bytes);
+    const std::string reason = bytes.empty() ? "the picture could not be encoded" : files::WriteWholeFile(file, bytes);
     ReportWrite(host, file, reason, "Wrote the map picture to " + file.filename().string());
 }
 

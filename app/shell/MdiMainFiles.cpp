@@ -39,21 +39,6 @@ std::string LevelPathFromChosenFile(std::string path)
     return path;
 }
 
-// A path chosen in the save dialog, without its level extension and otherwise as typed.
-std::string LevelPathFromSaveChoice(std::string path)
-{
-    if (path.size() > 4) {
-        std::string extension = path.substr(path.size() - 4);
-        for (char& c : extension) {
-            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        }
-        if (extension == ".dat" || extension == ".hdr") {
-            path.resize(path.size() - 4);
-        }
-    }
-    return path;
-}
-
 } // namespace
 
 bool MdiMain::HasUnsavedChanges() const
@@ -166,7 +151,7 @@ void MdiMain::mnuSaveAs_Click()
     if (!chosen) {
         return;
     }
-    const std::string path = LevelPathFromSaveChoice(*chosen);
+    const std::string path = level::WithoutLevelExtension(*chosen);
     const level::LevelFilePaths target = level::FindLevelFiles(path);
     const level::LevelFilePaths current = level::FindLevelFiles(m_state.Level.CurrentLevelPath);
     std::error_code error;

@@ -18,11 +18,7 @@ namespace {
 
 std::string WriteWhole(const fs::path& path, const std::vector<std::uint8_t>& bytes)
 {
-    files::AtomicFile file(path);
-    std::string reason = file.Prepare(bytes);
-    if (reason.empty()) {
-        reason = file.Commit();
-    }
+    const std::string reason = files::WriteWholeFile(path, bytes);
     return reason.empty() ? std::string() : path.string() + ": " + reason;
 }
 

@@ -96,11 +96,7 @@ std::string ReadWhole(const fs::path& file, Copy& copy)
 
 std::string WriteWhole(const fs::path& file, const std::vector<std::uint8_t>& bytes)
 {
-    files::AtomicFile out(file);
-    std::string reason = out.Prepare(bytes);
-    if (reason.empty()) {
-        reason = out.Commit();
-    }
+    const std::string reason = files::WriteWholeFile(file, bytes);
     return reason.empty() ? std::string() : "cannot write " + file.string() + " (" + reason + ")";
 }
 

@@ -211,4 +211,13 @@ void InPlaceWrite::Undo()
     ::close(fd);
 }
 
+std::string WriteWholeFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes)
+{
+    AtomicFile out(file);
+    if (std::string reason = out.Prepare(bytes); !reason.empty()) {
+        return reason;
+    }
+    return out.Commit();
+}
+
 } // namespace tervale::files

@@ -66,4 +66,9 @@ private:
     std::vector<std::uint8_t> m_oldBytes;
 };
 
+// Writes bytes as the whole of a file through AtomicFile, so that a failure
+// leaves the old file (or none) in place. Returns an empty text on success,
+// else the reason.
+std::string WriteWholeFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes);
+
 } // namespace tervale::files

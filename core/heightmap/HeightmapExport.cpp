@@ -35,13 +35,4 @@ std::vector<std::uint8_t> EncodeHeightmap(const level::HeightMap& map, Heightmap
     return EncodeGreyPng(HeightSamples(map, bits), level::HeightMap::Size, level::HeightMap::Size, bits);
 }
 
-std::string WriteWholeFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes)
-{
-    files::AtomicFile out(file);
-    if (std::string reason = out.Prepare(bytes); !reason.empty()) {
-        return reason;
-    }
-    return out.Commit();
-}
-
 } // namespace tervale::heightmap

@@ -21,8 +21,4 @@ std::vector<std::uint16_t> HeightSamples(const level::HeightMap& map, int bits);
 // PNG cannot be encoded.
 std::vector<std::uint8_t> EncodeHeightmap(const level::HeightMap& map, HeightmapFormat format, int bits = 16);
 
-// Writes bytes as the whole of a file, so that a failure leaves the old file
-// (or none) in place. Returns an empty text on success, else the reason.
-std::string WriteWholeFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes);
-
 } // namespace tervale::heightmap

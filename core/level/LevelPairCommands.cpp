@@ -33,15 +33,6 @@ bool EndsWithNoCase(const std::string& text, const std::string& end)
     return true;
 }
 
-// A name typed with the level's extension means the level.
-std::string WithoutLevelExtension(std::string name)
-{
-    if (EndsWithNoCase(name, ".dat") || EndsWithNoCase(name, ".hdr")) {
-        name.resize(name.size() - 4);
-    }
-    return name;
-}
-
 bool SameFile(const fs::path& a, const fs::path& b)
 {
     std::error_code error;
@@ -65,11 +56,7 @@ std::string CopyWhole(const fs::path& source, const fs::path& target, std::size_
         return "cannot copy " + source.string() + " (it is " + std::to_string(bytes.fileSize) +
                " bytes, more than a level file holds)";
     }
-    files::AtomicFile copy(target);
-    std::string reason = copy.Prepare(bytes.bytes);
-    if (reason.empty()) {
-        reason = copy.Commit();
-    }
+    const std::string reason = files::WriteWholeFile(target, bytes.bytes);
     return reason.empty() ? std::string() : "cannot write " + target.string() + " (" + reason + ")";
 }
 
@@ -80,6 +67,14 @@ FileResult Refused(const std::string& reason, shell::Host& host)
 }
 
 } // namespace
+
+std::string WithoutLevelExtension(std::string path)
+{
+    if (EndsWithNoCase(path, ".dat") || EndsWithNoCase(path, ".hdr")) {
+        path.resize(path.size() - 4);
+    }
+    return path;
+}
 
 bool LevelExists(const std::string& levelPath)
 {

@@ -11,6 +11,10 @@ namespace tervale::level {
 // empty text when it can.
 std::string NewLevelNameProblem(const std::string& levelsFolder, const std::string& name);
 
+// A path or name typed with a level's extension (".DAT" or ".HDR", any case)
+// means the level: the extension is dropped.
+std::string WithoutLevelExtension(std::string path);
+
 // Whether a .DAT or a .HDR already stands at a level path (without extension).
 bool LevelExists(const std::string& levelPath);
 

@@ -97,8 +97,7 @@ std::vector<std::uint8_t> EncodeJournal(const SaveJournal& journal)
 
 std::optional<SaveJournal> DecodeJournal(std::span<const std::uint8_t> bytes)
 {
-    if (bytes.size() < Magic.size() + 8 ||
-        std::memcmp(bytes.data(), Magic.data(), Magic.size()) != 0) {
+    if (bytes.size() < Magic.size() + 8 || std::memcmp(bytes.data(), Magic.data(), Magic.size()) != 0) {
         return std::nullopt;
     }
     const auto body = bytes.first(bytes.size() - 8);
@@ -114,8 +113,8 @@ std::optional<SaveJournal> DecodeJournal(std::span<const std::uint8_t> bytes)
     std::string temporary;
     if (!reader.Number(existed) || !reader.Number(journal.oldHdrSize) ||
         !reader.Bytes(journal.oldHdrBytes, hdr::OwnedSize) || !reader.Bytes(newBytes, hdr::OwnedSize) ||
-        newBytes.size() != hdr::OwnedSize || !reader.Text(temporary) ||
-        !reader.Number(journal.datSize) || !reader.Number(journal.datHash) || !reader.AtEnd()) {
+        newBytes.size() != hdr::OwnedSize || !reader.Text(temporary) || !reader.Number(journal.datSize) ||
+        !reader.Number(journal.datHash) || !reader.AtEnd()) {
         return std::nullopt;
     }
     journal.hdrExisted = existed != 0;
@@ -126,7 +125,8 @@ std::optional<SaveJournal> DecodeJournal(std::span<const std::uint8_t> bytes)
 
 bool FileHasBytes(const fs::path& path, std::uint64_t size, std::uint64_t hash)
 {
-    const files::FileBytes file = files::ReadFilePrefix(path, static_cast<std::size_t>(size) + 1, files::OpenMode::ReadOnly);
+    const files::FileBytes file =
+        files::ReadFilePrefix(path, static_cast<std::size_t>(size) + 1, files::OpenMode::ReadOnly);
     return file.ok && file.bytes.size() == size && HashBytes(file.bytes) == hash;
 }
 
@@ -176,9 +176,7 @@ std::uint64_t HashBytes(std::span<const std::uint8_t> bytes)
 
 std::string WriteJournal(const fs::path& dat, const SaveJournal& journal)
 {
-    files::AtomicFile file(JournalPath(dat));
-    std::string reason = file.Prepare(EncodeJournal(journal));
-    return reason.empty() ? file.Commit() : reason;
+    return files::WriteWholeFile(JournalPath(dat), EncodeJournal(journal));
 }
 
 void RemoveJournal(const fs::path& dat)
@@ -233,8 +231,7 @@ std::string RecoverInterruptedSave(const fs::path& dat, const fs::path& hdr, Loc
     }
     const std::string name = dat.filename().string();
     const files::FileBytes bytes = files::ReadFilePrefix(journalPath, MaxJournalSize, files::OpenMode::ReadOnly);
-    const std::optional<SaveJournal> journal =
-        bytes.ok ? DecodeJournal(bytes.bytes) : std::optional<SaveJournal>();
+    const std::optional<SaveJournal> journal = bytes.ok ? DecodeJournal(bytes.bytes) : std::optional<SaveJournal>();
     if (!journal) {
         // A journal is written whole or not at all, so this one is not ours
         // to trust; the pair is left as it is.

@@ -4,6 +4,7 @@
 
 #include "TempFolder.h"
 #include "TestPng.h"
+#include "files/SafeWrite.h"
 #include "heightmap/HeightmapExport.h"
 #include "heightmap/HeightmapImport.h"
 
@@ -39,7 +40,7 @@ TEST(HeightmapExportTest, SixteenBitAndRawFilesImportBackToTheSameHeights)
         const HeightMap map = RandomTerrain(seed);
         for (const auto& [name, format] :
              {std::pair{"out.png", HeightmapFormat::Png}, std::pair{"out.r16", HeightmapFormat::Raw}}) {
-            ASSERT_EQ(WriteWholeFile(temp / name, EncodeHeightmap(map, format)), "");
+            ASSERT_EQ(files::WriteWholeFile(temp / name, EncodeHeightmap(map, format)), "");
             const ImportedHeights imported = ReadHeightmap(temp / name, FormatFromName(temp / name));
             ASSERT_TRUE(imported.ok) << imported.error;
             EXPECT_FALSE(imported.Resampled);
