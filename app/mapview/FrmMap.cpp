@@ -107,6 +107,18 @@ FrmMap::~FrmMap()
     m_image.OnPresent({});
 }
 
+void FrmMap::SetZoomPercent(int percent)
+{
+    m_zoomPercent = percent;
+}
+
+QPoint FrmMap::ScrollPosition() const
+{
+    return {};
+}
+
+void FrmMap::SetScrollPosition(QPoint) {}
+
 void FrmMap::PictureFront_MouseDown(int button, int px, int py)
 {
     // Only the first button of a gesture starts it; a second one joins it.

@@ -50,6 +50,16 @@ public:
     ~FrmMap() override;
 
     MapPicture* PictureFront() const { return m_pictureFront; }
+
+    // The zoom as a percentage of the picture's size, or FitZoom for the
+    // whole picture in the window whatever its size.
+    static constexpr int FitZoom = 0;
+    int ZoomPercent() const { return m_zoomPercent; }
+    void SetZoomPercent(int percent);
+    // Where the picture is scrolled to: the view's top left corner in the
+    // zoomed picture's pixels.
+    QPoint ScrollPosition() const;
+    void SetScrollPosition(QPoint position);
     const mapview::MaintenancePrompt& Prompt() const { return m_prompt; }
 
     // A press or a move over the picture, with the buttons as a bit set
@@ -76,6 +86,7 @@ private:
     mapview::ObjectEditorLink& m_editor;
     mapview::MaintenancePrompt m_prompt;
     int m_gestureButtons = 0; // the buttons pressed since the gesture began
+    int m_zoomPercent = 100;
     MapPicture* m_pictureFront = nullptr;
 };
 
