@@ -16,21 +16,15 @@ using namespace tervale;
 using bench::FillLevel;
 using bench::PaintingHost;
 
-// The floor: writing every pixel of the 512 × 512 × 3 picture once, a cell's
-// colour at a time, with no decisions.
+// The floor: writing every byte of the 512 × 512 picture of 32-bit pixels
+// once, with memset.
 void BM_FillFloor(benchmark::State& run)
 {
-    std::vector<std::uint8_t> picture(mapview::MapImage::ByteCount);
-    std::uint8_t shade = 0;
+    std::vector<std::uint32_t> picture(mapview::MapImage::PixelCount);
+    int shade = 0;
     for (auto _ : run) {
-        std::uint8_t* bytes = picture.data();
-        for (std::size_t i = 0; i < mapview::MapImage::ByteCount; i += 3) {
-            bytes[i] = shade;
-            bytes[i + 1] = static_cast<std::uint8_t>(shade + 1);
-            bytes[i + 2] = static_cast<std::uint8_t>(shade + 2);
-        }
-        ++shade;
-        benchmark::DoNotOptimize(bytes);
+        std::memset(picture.data(), shade++ & 0xFF, picture.size() * sizeof(std::uint32_t));
+        benchmark::DoNotOptimize(picture.data());
         benchmark::ClobberMemory();
     }
 }

@@ -54,7 +54,7 @@ void RunRender(const Options& options)
     session.state.Map.Mode = options.landscape ? mapview::EditMode::Landscape : mapview::EditMode::Unit;
     LoadLevelOrFail(session, options.level, true, options.verbose);
     const std::string reason =
-        WritePng(options.output, session.image.Bytes(), mapview::MapImage::Width, mapview::MapImage::Height);
+        WritePng(options.output, session.image.RgbBytes(), mapview::MapImage::Width, mapview::MapImage::Height);
     if (!reason.empty()) {
         Fail("cannot write " + options.output + ": " + reason);
     }

@@ -82,7 +82,7 @@ void ExportMapPicture(const shell::ProgramState& state, QtHost& host)
     mapview::DrawMapPicture(state.Level, state.Map.Mode, random, *image);
     const std::filesystem::path file(*chosen);
     const std::vector<std::uint8_t> bytes =
-        heightmap::EncodeRgbPng(image->Bytes(), mapview::MapImage::Width, mapview::MapImage::Height);
+        heightmap::EncodeRgbPng(image->RgbBytes(), mapview::MapImage::Width, mapview::MapImage::Height);
     const std::string reason = bytes.empty() ? "the picture could not be encoded" : files::WriteWholeFile(file, bytes);
     ReportWrite(host, file, reason, "Wrote the map picture to " + file.filename().string());
 }

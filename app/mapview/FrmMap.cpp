@@ -117,7 +117,9 @@ QPoint FrmMap::ScrollPosition() const
     return {};
 }
 
-void FrmMap::SetScrollPosition(QPoint) {}
+void FrmMap::SetScrollPosition(QPoint)
+{
+}
 
 void FrmMap::PictureFront_MouseDown(int button, int px, int py)
 {
@@ -155,8 +157,9 @@ void FrmMap::keyPressEvent(QKeyEvent* event)
 
 void FrmMap::Present(const mapview::MapImage& image)
 {
-    const QImage view(image.Bytes().data(), mapview::MapImage::Width, mapview::MapImage::Height,
-                      static_cast<qsizetype>(mapview::MapImage::RowBytes), QImage::Format_RGB888);
+    const QImage view(reinterpret_cast<const uchar*>(image.Pixels().data()), mapview::MapImage::Width,
+                      mapview::MapImage::Height, static_cast<qsizetype>(mapview::MapImage::RowBytes),
+                      QImage::Format_RGB32);
     m_pictureFront->SetImage(view.copy());
 }
 

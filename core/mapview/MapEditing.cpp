@@ -4,9 +4,11 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "level/HeightMap.h"
+#include "mapview/BrushFootprint.h"
 #include "terrain/LandscapeFilters.h"
 
 namespace tervale::mapview {
@@ -109,16 +111,12 @@ void InvalidateMarker(ColourCache& cache, int x, int y)
 
 void EditTerrainAt(shell::ProgramState& state, shell::Host& host, int px, int py, int button)
 {
-    // Pixels left of or above the picture are off the map too, although
-    // truncating division would put the first three of them into cell 1.
-    if (px < 0 || py < 0) {
+    const std::optional<Cell> cell = CellAtPixel(px, py);
+    if (!cell) {
         return;
     }
-    const int cx = px / 4 + 1;
-    const int cy = py / 4 + 1;
-    if (cx > HeightMap::Size || cy > HeightMap::Size) {
-        return;
-    }
+    const int cx = cell->X;
+    const int cy = cell->Y;
     HeightMap& map = state.Level.Map;
     host.SetStatusPanel(1, "Height: " + std::to_string(map.Heights(cx, cy)));
     host.SetStatusPanel(2, "X: " + std::to_string(cx));

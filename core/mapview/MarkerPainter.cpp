@@ -65,13 +65,17 @@ void PaintMarkerPixels(const Marker& m, DrawingSurface& surface)
     surface.SetPixel(m.x + 1, m.y + 1, m.corner);
 }
 
-// Three pixels a, b, c as the 9 bytes of one marker row: 8 in a word, 1 over.
-void PutMarkerRow(std::uint8_t* out, Colour a, Colour b, Colour c)
+// Three pixels a, b, c of one marker row; true when any of them changed.
+bool PutMarkerRow(std::uint32_t* out, Colour a, Colour b, Colour c)
 {
-    const std::uint64_t word =
-        std::uint64_t{a & 0xFFFFFFU} | std::uint64_t{b & 0xFFFFFFU} << 24U | std::uint64_t{c & 0xFFFFU} << 48U;
-    std::memcpy(out, &word, sizeof word);
-    out[8] = Blue(c);
+    const std::uint32_t pa = MapImage::ToPixel(a);
+    const std::uint32_t pb = MapImage::ToPixel(b);
+    const std::uint32_t pc = MapImage::ToPixel(c);
+    const bool changed = ((out[0] ^ pa) | (out[1] ^ pb) | (out[2] ^ pc)) != 0;
+    out[0] = pa;
+    out[1] = pb;
+    out[2] = pc;
+    return changed;
 }
 
 // Everything the markers are drawn from: per slot its kind, class, owner and
@@ -159,16 +163,20 @@ void PaintMarkers(const level::ObjectTable& objects, const MapState& state, MapI
     if (!terrainPainted && memo.valid && memo.revision == image.Revision() && SameKey(objects, state, memo.key)) {
         return;
     }
-    std::uint8_t* pixels = image.PaintBuffer();
+    std::uint32_t* pixels = image.PaintBuffer();
     ForEachMarker(objects, state, [&image, pixels](const Marker& m) {
         if (m.x < 1 || m.y < 1 || m.x > MapImage::Width - 2 || m.y > MapImage::Height - 2) {
             PaintMarkerPixels(m, image); // clipped pixel by pixel at the picture's edge
             return;
         }
-        std::uint8_t* above = pixels + MapImage::Offset(m.x - 1, m.y - 1);
-        PutMarkerRow(above, m.corner, m.edge, m.corner);
-        PutMarkerRow(above + MapImage::RowBytes, m.edge, m.centre, m.edge);
-        PutMarkerRow(above + 2 * MapImage::RowBytes, m.corner, m.edge, m.corner);
+        // Only markers that change a pixel widen what the view repaints.
+        std::uint32_t* above = pixels + MapImage::Offset(m.x - 1, m.y - 1);
+        bool changed = PutMarkerRow(above, m.corner, m.edge, m.corner);
+        changed |= PutMarkerRow(above + MapImage::RowPixels, m.edge, m.centre, m.edge);
+        changed |= PutMarkerRow(above + 2 * MapImage::RowPixels, m.corner, m.edge, m.corner);
+        if (changed) {
+            image.MarkChanged(m.x - 1, m.y - 1, m.x + 2, m.y + 2);
+        }
     });
     memo.valid = !terrainPainted;
     memo.revision = image.Revision();

@@ -167,7 +167,7 @@ TEST_F(HeightmapCommandsTest, TheMapPictureIsWhatRenderWrites)
         mapview::MapImage image;
         mapview::DrawMapPicture(level, mode.empty() ? mapview::EditMode::Unit : mapview::EditMode::Landscape, random,
                                 image);
-        EXPECT_EQ(heightmap::EncodeRgbPng(image.Bytes(), 512, 512), ReadBytes(temp / "render.png")) << mode;
+        EXPECT_EQ(heightmap::EncodeRgbPng(image.RgbBytes(), 512, 512), ReadBytes(temp / "render.png")) << mode;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "RecordingHost.h"
+#include "mapview/MapEditing.h"
 #include "mapview/MapImage.h"
 #include "mapview/MapRenderer.h"
 #include "shell/NumberText.h"
@@ -215,7 +216,9 @@ TEST_F(MapRendererTest, PictureMatchesTheGeneralSurface)
 TEST_F(MapRendererTest, PictureFollowsEveryChangeBetweenRedraws)
 {
     // The picture skips work that would change no pixel; after each kind of
-    // change it must still equal what the general surface gets.
+    // change it must still equal what the general surface gets, and the
+    // rectangle it reports as changed must hold every pixel that changed
+    // (and be empty when none did).
     state.Level.Map.Fill(400);
     for (int slot = 1; slot <= 50; ++slot) {
         Place(slot, 2, 1, static_cast<std::uint8_t>(slot % 4), static_cast<std::uint8_t>(slot * 4),
@@ -223,7 +226,9 @@ TEST_F(MapRendererTest, PictureFollowsEveryChangeBetweenRedraws)
     }
     shell::ProgramState copy = state;
     MapImage image;
-    const auto redrawBoth = [&](const char* step) {
+    const auto redrawBoth = [&](const char* step, int largestChange = 512 * 512) {
+        const std::vector<std::uint32_t> before = image.Pixels();
+        image.TakeChanged();
         copy.Level = state.Level;
         copy.Map.SelectedObject = state.Map.SelectedObject;
         copy.Map.HoverObject = state.Map.HoverObject;
@@ -235,19 +240,38 @@ TEST_F(MapRendererTest, PictureFollowsEveryChangeBetweenRedraws)
                 ASSERT_EQ(image.Pixel(x, y), surface.At(x, y)) << step << " at " << x << "," << y;
             }
         }
+        const PixelRect changed = image.Changed();
+        bool anyChanged = false;
+        for (int y = 0; y < 512; ++y) {
+            for (int x = 0; x < 512; ++x) {
+                const std::size_t i = MapImage::Offset(x, y);
+                if (image.Pixels()[i] != before[i]) {
+                    anyChanged = true;
+                    ASSERT_TRUE(x >= changed.Left && x < changed.Right && y >= changed.Top && y < changed.Bottom)
+                        << step << ": " << x << "," << y << " changed outside the reported rectangle";
+                }
+            }
+        }
+        EXPECT_EQ(changed.Empty(), !anyChanged) << step;
+        if (!changed.Empty()) {
+            EXPECT_LE((changed.Right - changed.Left) * (changed.Bottom - changed.Top), largestChange) << step;
+        }
     };
     redrawBoth("first");
     redrawBoth("unchanged");
+    // Object 5 moves from (20, 15) to (90, 15): its old and new markers' rows.
     state.Level.Objects.Record(5).PosX = 90;
-    redrawBoth("object moved");
+    InvalidateMarker(state.Map.Cache, 20, 15);
+    InvalidateMarker(copy.Map.Cache, 20, 15);
+    redrawBoth("object moved", 160 * 24);
     state.Map.SelectedObject = 7;
-    redrawBoth("selected");
+    redrawBoth("selected", 3 * 3);
     state.Map.HoverObject = 7;
-    redrawBoth("hovered");
+    redrawBoth("hovered", 3 * 3);
     state.Level.Objects.Record(9).Player = level::Player::Nature;
-    redrawBoth("owner changed");
+    redrawBoth("owner changed", 3 * 3);
     state.Level.Map.Heights(20, 20) = 0;
-    redrawBoth("terrain under no marker changed");
+    redrawBoth("terrain under no marker changed", 4 * 4);
     image.FillRect(0, 0, 512, 512, Rgb(1, 2, 3));
     surface.FillRect(0, 0, 512, 512, Rgb(1, 2, 3));
     state.Map.Cache.InvalidateAll();

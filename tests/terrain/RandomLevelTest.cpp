@@ -279,7 +279,7 @@ TEST_F(RandomLevelTest, TheSameSeedMakesTheSameLevel)
     RandomLevel(other.state, other.host).Run(inputs, 99);
     EXPECT_EQ(AllHeights(session.state.Level.Map), AllHeights(other.state.Level.Map));
     EXPECT_TRUE(std::equal(Objects().begin(), Objects().end(), other.state.Level.Objects.begin()));
-    EXPECT_EQ(session.image.Bytes(), other.image.Bytes());
+    EXPECT_EQ(session.image.Pixels(), other.image.Pixels());
     EXPECT_GT(Objects().FirstFreeSlot(), 1);
 }
 
