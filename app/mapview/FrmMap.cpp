@@ -1,83 +1,25 @@
 #include "mapview/FrmMap.h"
 
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
+#include "mapview/BrushFootprint.h"
 #include "mapview/MapEditing.h"
 #include "shell/QtHost.h"
 
 namespace tervale::app {
 namespace {
 
-// Qt's buttons as the map's bit set: 1 left, 2 right, 4 middle.
-int ButtonBits(Qt::MouseButtons buttons)
-{
-    int bits = mapview::NoButton;
-    if (buttons.testFlag(Qt::LeftButton)) {
-        bits |= mapview::LeftButton;
-    }
-    if (buttons.testFlag(Qt::RightButton)) {
-        bits |= mapview::RightButton;
-    }
-    if (buttons.testFlag(Qt::MiddleButton)) {
-        bits |= mapview::MiddleButton;
-    }
-    return bits;
-}
+constexpr int CellPixels = 4;
+// A wheel's notch, in eighths of a degree.
+constexpr int WheelNotch = 120;
 
 } // namespace
-
-MapPicture::MapPicture(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("PictureFront"));
-    setFixedSize(mapview::MapImage::Width, mapview::MapImage::Height);
-    setMouseTracking(true);
-    setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void MapPicture::SetImage(QImage image)
-{
-    m_image = std::move(image);
-    update();
-}
-
-void MapPicture::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    if (m_image.isNull()) {
-        painter.fillRect(rect(), palette().window());
-        return;
-    }
-    painter.drawImage(0, 0, m_image);
-}
-
-void MapPicture::mousePressEvent(QMouseEvent* event)
-{
-    // A press reports the button that went down.
-    if (OnPress) {
-        const QPoint at = event->position().toPoint();
-        OnPress(ButtonBits(event->button()), at.x(), at.y());
-    }
-}
-
-void MapPicture::mouseMoveEvent(QMouseEvent* event)
-{
-    // A move reports every button held.
-    if (OnMove) {
-        const QPoint at = event->position().toPoint();
-        OnMove(ButtonBits(event->buttons()), at.x(), at.y());
-    }
-}
-
-void MapPicture::mouseReleaseEvent(QMouseEvent* event)
-{
-    // A release reports the button that went up.
-    if (OnRelease) {
-        OnRelease(ButtonBits(event->button()));
-    }
-}
 
 FrmMap::FrmMap(shell::ProgramState& state, QtHost& host, mapview::MapImage& image, mapview::ObjectEditorLink& editor,
                const std::filesystem::path& programFolder, QWidget* parent)
@@ -86,11 +28,22 @@ FrmMap::FrmMap(shell::ProgramState& state, QtHost& host, mapview::MapImage& imag
 {
     setObjectName(QStringLiteral("frmMap"));
     setWindowTitle(QStringLiteral("Map"));
-    // One pixel wider than the picture, as the window has always been.
-    setFixedSize(mapview::MapImage::Width + 1, mapview::MapImage::Height);
     setFocusPolicy(Qt::StrongFocus);
-    m_pictureFront = new MapPicture(this);
-    m_pictureFront->move(0, 0);
+    setMinimumSize(128, 128);
+
+    m_view = new QScrollArea(this);
+    m_view->setObjectName(QStringLiteral("MapView"));
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setAlignment(Qt::AlignCenter);
+    m_view->setBackgroundRole(QPalette::Dark);
+    // The window keeps the keyboard: every typed key is the hidden prompt's.
+    m_view->setFocusPolicy(Qt::NoFocus);
+    m_pictureFront = new MapPictureView(image, m_view);
+    m_view->setWidget(m_pictureFront);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+
     m_pictureFront->OnPress = [this](int button, int px, int py) { PictureFront_MouseDown(button, px, py); };
     m_pictureFront->OnMove = [this](int button, int px, int py) { PictureFront_MouseMove(button, px, py); };
     m_pictureFront->OnRelease = [this](int) {
@@ -98,6 +51,25 @@ FrmMap::FrmMap(shell::ProgramState& state, QtHost& host, mapview::MapImage& imag
             GestureEnded();
         }
         m_gestureButtons = 0;
+    };
+    m_pictureFront->OnLeave = [this] {
+        m_pointer.reset();
+        ShowOutline();
+    };
+    m_pictureFront->PanKeyHeld = [this] { return m_spaceHeld; };
+    m_pictureFront->OnPan = [this](QPoint moved) {
+        m_view->horizontalScrollBar()->setValue(m_view->horizontalScrollBar()->value() - moved.x());
+        m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->value() - moved.y());
+    };
+    m_pictureFront->OnZoomWheel = [this](int delta, QPointF at) {
+        m_wheelTurned += delta;
+        const QPointF anchor = m_pictureFront->mapTo(m_view->viewport(), at);
+        for (; m_wheelTurned >= WheelNotch; m_wheelTurned -= WheelNotch) {
+            ZoomStep(+1, anchor);
+        }
+        for (; m_wheelTurned <= -WheelNotch; m_wheelTurned += WheelNotch) {
+            ZoomStep(-1, anchor);
+        }
     };
     m_image.OnPresent([this](const mapview::MapImage& presented) { Present(presented); });
 }
@@ -107,18 +79,108 @@ FrmMap::~FrmMap()
     m_image.OnPresent({});
 }
 
+QSize FrmMap::sizeHint() const
+{
+    // One pixel wider than the picture, as the window has always been.
+    return {mapview::MapImage::Width + 1, mapview::MapImage::Height};
+}
+
 void FrmMap::SetZoomPercent(int percent)
 {
-    m_zoomPercent = percent;
+    const bool known = percent == FitZoom || std::find(ZoomSteps.begin(), ZoomSteps.end(), percent) != ZoomSteps.end();
+    m_zoomPercent = known ? percent : 100;
+    const QPointF centre = QRectF(m_view->viewport()->rect()).center();
+    ShowScale(m_zoomPercent == FitZoom ? FitScale() : m_zoomPercent / 100.0, centre);
+    if (ZoomChanged) {
+        ZoomChanged(m_zoomPercent);
+    }
+}
+
+void FrmMap::ZoomIn()
+{
+    ZoomStep(+1, QRectF(m_view->viewport()->rect()).center());
+}
+
+void FrmMap::ZoomOut()
+{
+    ZoomStep(-1, QRectF(m_view->viewport()->rect()).center());
+}
+
+void FrmMap::ZoomStep(int direction, QPointF anchor)
+{
+    // From Fit, the steps go on from the scale it shows.
+    const double shown = m_pictureFront->Scale() * 100.0;
+    int next = direction > 0 ? ZoomSteps.back() : ZoomSteps.front();
+    if (direction > 0) {
+        const auto* above =
+            std::find_if(ZoomSteps.begin(), ZoomSteps.end(), [&](int step) { return step > shown + 0.5; });
+        next = above != ZoomSteps.end() ? *above : ZoomSteps.back();
+    } else {
+        const auto below =
+            std::find_if(ZoomSteps.rbegin(), ZoomSteps.rend(), [&](int step) { return step < shown - 0.5; });
+        next = below != ZoomSteps.rend() ? *below : ZoomSteps.front();
+    }
+    m_zoomPercent = next;
+    ShowScale(next / 100.0, anchor);
+    if (ZoomChanged) {
+        ZoomChanged(m_zoomPercent);
+    }
+}
+
+double FrmMap::FitScale() const
+{
+    const QSize room = m_view->maximumViewportSize();
+    return std::max(std::min(room.width(), room.height()), 1) / static_cast<double>(mapview::MapImage::Width);
+}
+
+void FrmMap::ShowScale(double scale, QPointF anchor)
+{
+    const double before = m_pictureFront->Scale();
+    const QPointF picturePoint = QPointF(m_pictureFront->mapFrom(m_view->viewport(), anchor.toPoint())) / before;
+    // The scroll area follows the picture's new size at once.
+    m_pictureFront->SetScale(scale);
+    const QPointF target = picturePoint * scale - anchor;
+    m_view->horizontalScrollBar()->setValue(static_cast<int>(std::lround(target.x())));
+    m_view->verticalScrollBar()->setValue(static_cast<int>(std::lround(target.y())));
+    ShowOutline();
 }
 
 QPoint FrmMap::ScrollPosition() const
 {
-    return {};
+    return {m_view->horizontalScrollBar()->value(), m_view->verticalScrollBar()->value()};
 }
 
-void FrmMap::SetScrollPosition(QPoint)
+void FrmMap::SetScrollPosition(QPoint position)
 {
+    m_view->horizontalScrollBar()->setValue(position.x());
+    m_view->verticalScrollBar()->setValue(position.y());
+}
+
+void FrmMap::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_zoomPercent == FitZoom) {
+        ShowScale(FitScale(), QRectF(m_view->viewport()->rect()).center());
+    }
+}
+
+void FrmMap::BrushChanged()
+{
+    ShowOutline();
+}
+
+void FrmMap::ShowOutline()
+{
+    std::vector<QRect> outline;
+    if (m_pointer && m_state.Map.Mode == mapview::EditMode::Landscape) {
+        if (const auto cell = mapview::CellAtPixel(m_pointer->x(), m_pointer->y())) {
+            for (const mapview::CellRect& cells : mapview::BrushFootprint(*cell, m_state.Map.BrushSize)) {
+                outline.emplace_back((cells.X - 1) * CellPixels, (cells.Y - 1) * CellPixels, cells.Width * CellPixels,
+                                     cells.Height * CellPixels);
+            }
+        }
+    }
+    m_pictureFront->SetOutline(std::move(outline));
 }
 
 void FrmMap::PictureFront_MouseDown(int button, int px, int py)
@@ -128,11 +190,15 @@ void FrmMap::PictureFront_MouseDown(int button, int px, int py)
         GestureStarted(button);
     }
     m_gestureButtons |= button;
+    m_pointer = QPoint(px, py);
+    ShowOutline();
     mapview::EditMapAt(m_state, m_editor, m_host, px, py, button);
 }
 
 void FrmMap::PictureFront_MouseMove(int button, int px, int py)
 {
+    m_pointer = QPoint(px, py);
+    ShowOutline();
     mapview::EditMapAt(m_state, m_editor, m_host, px, py, button);
 }
 
@@ -145,6 +211,10 @@ void FrmMap::Form_KeyPress(char key)
 
 void FrmMap::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        m_spaceHeld = true;
+    }
+    // Every typed character goes to the prompt, the space included.
     const QByteArray typed = event->text().toLatin1();
     if (typed.isEmpty()) {
         QWidget::keyPressEvent(event);
@@ -155,12 +225,24 @@ void FrmMap::keyPressEvent(QKeyEvent* event)
     }
 }
 
-void FrmMap::Present(const mapview::MapImage& image)
+void FrmMap::keyReleaseEvent(QKeyEvent* event)
 {
-    const QImage view(reinterpret_cast<const uchar*>(image.Pixels().data()), mapview::MapImage::Width,
-                      mapview::MapImage::Height, static_cast<qsizetype>(mapview::MapImage::RowBytes),
-                      QImage::Format_RGB32);
-    m_pictureFront->SetImage(view.copy());
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        m_spaceHeld = false;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void FrmMap::focusOutEvent(QFocusEvent* event)
+{
+    m_spaceHeld = false;
+    QWidget::focusOutEvent(event);
+}
+
+void FrmMap::Present(const mapview::MapImage&)
+{
+    // The picture widget shows the engine's pixels; only what changed is repainted.
+    m_pictureFront->ShowChanged(m_image.TakeChanged());
 }
 
 } // namespace tervale::app

@@ -1,46 +1,28 @@
 #pragma once
 
-#include <QImage>
 #include <QWidget>
 
+#include <array>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "mapview/MaintenancePrompt.h"
 #include "mapview/MapImage.h"
+#include "mapview/MapPictureView.h"
 #include "mapview/ObjectEditorLink.h"
 #include "shell/ProgramState.h"
+
+class QScrollArea;
 
 namespace tervale::app {
 
 class QtHost;
 
-// The visible map picture: shows the presented 512 × 512 image pixel for
-// pixel and hands pointer presses and moves to the map window.
-class MapPicture final : public QWidget {
-public:
-    explicit MapPicture(QWidget* parent);
-
-    void SetImage(QImage image);
-    const QImage& Image() const { return m_image; }
-
-    // Called with the buttons as a bit set (1 left, 2 right, 4 middle).
-    std::function<void(int button, int px, int py)> OnPress;
-    std::function<void(int button, int px, int py)> OnMove;
-    std::function<void(int button)> OnRelease;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    QImage m_image;
-};
-
-// The map window, "Map": the level's map picture, edited with the mouse (the
-// brush in landscape mode, the object picker in unit mode), and the hidden
-// maintenance prompt, which listens to every key typed on the window.
+// The map window, "Map": the level's map picture in a view that zooms and
+// scrolls, edited with the mouse (the brush in landscape mode, the object
+// picker in unit mode), and the hidden maintenance prompt, which listens to
+// every key typed on the window.
 class FrmMap final : public QWidget {
     Q_OBJECT
 
@@ -49,18 +31,28 @@ public:
            const std::filesystem::path& programFolder, QWidget* parent = nullptr);
     ~FrmMap() override;
 
-    MapPicture* PictureFront() const { return m_pictureFront; }
+    MapPictureView* PictureFront() const { return m_pictureFront; }
+    QScrollArea* View() const { return m_view; }
+    const mapview::MaintenancePrompt& Prompt() const { return m_prompt; }
 
     // The zoom as a percentage of the picture's size, or FitZoom for the
     // whole picture in the window whatever its size.
     static constexpr int FitZoom = 0;
+    static constexpr std::array<int, 5> ZoomSteps{50, 100, 200, 300, 400};
     int ZoomPercent() const { return m_zoomPercent; }
     void SetZoomPercent(int percent);
+    // One step up or down the zoom steps from the scale shown now.
+    void ZoomIn();
+    void ZoomOut();
     // Where the picture is scrolled to: the view's top left corner in the
     // zoomed picture's pixels.
     QPoint ScrollPosition() const;
     void SetScrollPosition(QPoint position);
-    const mapview::MaintenancePrompt& Prompt() const { return m_prompt; }
+    // Called after the zoom changed, with the new percentage.
+    std::function<void(int percent)> ZoomChanged;
+
+    // The brush or the mode changed: the outline follows.
+    void BrushChanged();
 
     // A press or a move over the picture, with the buttons as a bit set
     // (1 left, 2 right, 4 middle).
@@ -74,11 +66,22 @@ public:
     // A typed character, for the hidden prompt.
     void Form_KeyPress(char key);
 
+    QSize sizeHint() const override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void Present(const mapview::MapImage& image);
+    // Shows the picture at a scale, keeping the picture point under a point
+    // of the view where it is.
+    void ShowScale(double scale, QPointF anchor);
+    double FitScale() const;
+    void ZoomStep(int direction, QPointF anchor);
+    void ShowOutline();
 
     shell::ProgramState& m_state;
     QtHost& m_host;
@@ -87,7 +90,11 @@ private:
     mapview::MaintenancePrompt m_prompt;
     int m_gestureButtons = 0; // the buttons pressed since the gesture began
     int m_zoomPercent = 100;
-    MapPicture* m_pictureFront = nullptr;
+    int m_wheelTurned = 0;           // eighths of a degree not yet turned into a zoom step
+    bool m_spaceHeld = false;        // Space + left drag pans
+    std::optional<QPoint> m_pointer; // the picture pixel under the pointer
+    QScrollArea* m_view = nullptr;
+    MapPictureView* m_pictureFront = nullptr;
 };
 
 } // namespace tervale::app

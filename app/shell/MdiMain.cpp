@@ -60,7 +60,9 @@ MdiMain::MdiMain(shell::ProgramState& state, QtHost& host, mapview::MapImage& im
     m_tools = CreateToolWindows(m_state, m_host, m_folders.Program,
                                 [this](QWidget* window) { return AddChild(window, true); });
     m_frmMap = new FrmMap(m_state, m_host, image, *m_tools.Editor, m_folders.Program);
-    AddChild(m_frmMap, true);
+    // The map window can be resized; its picture zooms and scrolls inside it.
+    AddChild(m_frmMap, false);
+    m_frmMap->ZoomChanged = [this](int percent) { ShowZoom(percent); };
     m_frmToolBar = new FrmToolBar(*this);
     AddChild(m_frmToolBar, true);
     m_mdiPath = new PathDialog(m_state, m_host, m_registry, m_folders.Program);
@@ -149,6 +151,9 @@ void MdiMain::SetMode(mapview::EditMode mode)
     m_mnuEditUnit->setChecked(mode == mapview::EditMode::Unit);
     m_mnuEditMap->setChecked(mode == mapview::EditMode::Landscape);
     m_frmToolBar->ShowMode(mode);
+    if (m_frmMap) {
+        m_frmMap->BrushChanged();
+    }
 }
 
 void MdiMain::mnuEditUnit_Click()
@@ -184,6 +189,9 @@ void MdiMain::BS_Click(int index)
         BS(i)->setChecked(i == index);
     }
     m_state.Map.BrushSize = index;
+    if (m_frmMap) {
+        m_frmMap->BrushChanged();
+    }
 }
 
 void MdiMain::mnuRedraw_Click()

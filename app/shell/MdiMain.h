@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "history/History.h"
 #include "mapview/MapImage.h"
@@ -125,6 +127,8 @@ public:
     history::History& History() { return *m_history; }
     QAction* mnuUndo() const { return m_mnuUndo; }
     QAction* mnuRedo() const { return m_mnuRedo; }
+    // The View menu's item for a zoom percentage (0 for Fit).
+    QAction* mnuZoom(int percent) const;
     void mnuUndo_Click();
     void mnuRedo_Click();
     // A command as one step of the undo history: run between its Begin and End.
@@ -153,6 +157,7 @@ private:
     void BuildFileMenu();
     void BuildModeMenu();
     void BuildEditMenu();
+    void BuildViewMenu();
     void BuildActionsMenu();
     void BuildHelpMenu();
     void BuildStatusBar();
@@ -172,6 +177,8 @@ private:
     // The Undo and Redo items name the steps they would act on.
     void UpdateUndoItems();
     void FillRecentMenu();
+    // The View menu's check follows the map's zoom.
+    void ShowZoom(int percent);
 
     shell::ProgramState& m_state;
     QtHost& m_host;
@@ -191,6 +198,7 @@ private:
     QMenu* m_mnuRecent = nullptr;
     QAction* m_mnuUndo = nullptr;
     QAction* m_mnuRedo = nullptr;
+    std::vector<std::pair<int, QAction*>> m_zoomItems; // zoom percentage (0 for Fit) and its item
     std::unique_ptr<history::History> m_history;
     QLabel* m_statusText = nullptr;
     std::array<QLabel*, 3> m_panels{};

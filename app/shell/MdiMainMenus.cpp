@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+#include "mapview/FrmMap.h"
 #include "shell/MdiMain.h"
 #include "shell/QtHost.h"
 
@@ -39,6 +40,7 @@ void MdiMain::BuildMenus()
     BuildFileMenu();
     BuildModeMenu();
     BuildEditMenu();
+    BuildViewMenu();
     BuildActionsMenu();
     BuildHelpMenu();
 }
@@ -46,8 +48,10 @@ void MdiMain::BuildMenus()
 void MdiMain::BuildFileMenu()
 {
     QMenu* file = NewMenu(nullptr, "&File", "mnuFile");
-    NewItem(file, "&Save", "mnuSave", [this] { mnuSave_Click(); });
-    NewItem(file, "&Open...", "mnuOpen", [this] { mnuOpen_Click(); });
+    // Shortcuts are Ctrl combinations and function keys only: every typed
+    // letter belongs to the map window's hidden prompt.
+    NewItem(file, "&Save", "mnuSave", [this] { mnuSave_Click(); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    NewItem(file, "&Open...", "mnuOpen", [this] { mnuOpen_Click(); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     NewItem(file, "&New level...", "mnuNew", [this] { mnuNew_Click(); });
     NewItem(file, "Save &As...", "mnuSaveAs", [this] { mnuSaveAs_Click(); });
     m_mnuRecent = NewMenu(file, "Recent levels", "mnuRecent");
@@ -57,7 +61,7 @@ void MdiMain::BuildFileMenu()
     NewSeparator(file, "streepzoveel01");
     NewItem(file, "&Check for new version...", "mnuCheckNewVersion", [this] { mnuCheckNewVersion_Click(); });
     NewSeparator(file, "mnuStreep1");
-    NewItem(file, "&Exit", "mnuExit", [this] { mnuExit_Click(); });
+    NewItem(file, "&Exit", "mnuExit", [this] { mnuExit_Click(); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 void MdiMain::BuildModeMenu()
@@ -69,6 +73,8 @@ void MdiMain::BuildModeMenu()
     m_mnuEditUnit->setCheckable(true);
     m_mnuEditMap->setCheckable(true);
     m_mnuEditUnit->setChecked(true);
+    m_mnuEditUnit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    m_mnuEditMap->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
 }
 
 void MdiMain::BuildEditMenu()
@@ -88,14 +94,63 @@ void MdiMain::BuildEditMenu()
         QAction* item = NewItem(brush, captions[index - 1], "BS", [this, index] { BS_Click(index); });
         item->setCheckable(true);
         item->setProperty("Index", index);
+        item->setShortcut(QKeySequence(Qt::CTRL | (Qt::Key_0 + index)));
         m_bs[static_cast<std::size_t>(index - 1)] = item;
+    }
+}
+
+void MdiMain::BuildViewMenu()
+{
+    QMenu* view = NewMenu(nullptr, "&View", "mnuView");
+    NewItem(view, "Zoom &in", "mnuZoomIn", [this] {
+        m_frmMap->ZoomIn();
+    })->setShortcuts({QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    NewItem(view, "Zoom &out", "mnuZoomOut", [this] {
+        m_frmMap->ZoomOut();
+    })->setShortcut(QKeySequence(QKeySequence::ZoomOut));
+    NewSeparator(view, "mnuZoomSeparator");
+    auto* group = new QActionGroup(view);
+    const auto addZoom = [&](int percent, const QString& caption) {
+        QAction* item =
+            NewItem(view, caption.toUtf8().constData(),
+                    percent == 0 ? "mnuZoomFit" : QStringLiteral("mnuZoom%1").arg(percent).toUtf8().constData(),
+                    [this, percent] { m_frmMap->SetZoomPercent(percent); });
+        item->setCheckable(true);
+        group->addAction(item);
+        m_zoomItems.emplace_back(percent, item);
+        return item;
+    };
+    for (const int percent : FrmMap::ZoomSteps) {
+        QAction* item = addZoom(percent, QStringLiteral("%1 %").arg(percent));
+        if (percent == 100) {
+            item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+            item->setChecked(true);
+        }
+    }
+    addZoom(FrmMap::FitZoom, QStringLiteral("&Fit"));
+}
+
+QAction* MdiMain::mnuZoom(int percent) const
+{
+    for (const auto& [zoom, item] : m_zoomItems) {
+        if (zoom == percent) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+void MdiMain::ShowZoom(int percent)
+{
+    if (QAction* item = mnuZoom(percent)) {
+        item->setChecked(true);
     }
 }
 
 void MdiMain::BuildActionsMenu()
 {
     QMenu* actions = NewMenu(nullptr, "&Actions", "mnuActions");
-    NewItem(actions, "Redraw map", "mnuRedraw", [this] { mnuRedraw_Click(); });
+    NewItem(actions, "Redraw map", "mnuRedraw", [this] { mnuRedraw_Click(); })->setShortcut(QKeySequence(Qt::Key_F5));
     QMenu* objects = NewMenu(actions, "Objects", "mnuObjects");
     NewItem(objects, "Random nature-spread", "mnuSpread", [this] { mnuSpread_Click(); });
     NewItem(objects, "Delete all objects", "mnuDeleteAllObjects", [this] { mnuDeleteAllObjects_Click(); });
@@ -112,7 +167,9 @@ void MdiMain::BuildActionsMenu()
 void MdiMain::BuildHelpMenu()
 {
     QMenu* help = NewMenu(nullptr, "&Help", "mnuHelp");
-    NewItem(help, "&Contents...", "mnuHelpContents", [this] { mnuHelpContents_Click(); });
+    NewItem(help, "&Contents...", "mnuHelpContents", [this] {
+        mnuHelpContents_Click();
+    })->setShortcut(QKeySequence(Qt::Key_F1));
     NewItem(help, "&About", "mnuAbout", [this] { mnuAbout_Click(); });
 }
 

@@ -85,7 +85,7 @@ protected:
     shell::ProgramState& State() { return Editor().State(); }
     HeightMap& Heights() { return State().Level.Map; }
     ObjectRecord& Record(int slot) { return State().Level.Objects.Record(slot); }
-    MapPicture& MapPictureFront() { return *Main().frmMap()->PictureFront(); }
+    MapPictureView& MapPictureFront() { return *Main().frmMap()->PictureFront(); }
     FrmUnit& Unit() { return *qobject_cast<FrmUnit*>(Main().Tools().frmUnit); }
     void Trigger(const char* action)
     {

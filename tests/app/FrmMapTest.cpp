@@ -20,7 +20,7 @@ namespace {
 class FrmMapTest : public EditorFixture {
 protected:
     void SetUp() override { StartInstalled(); }
-    MapPicture& Picture() { return *Main().frmMap()->PictureFront(); }
+    MapPictureView& Picture() { return *Main().frmMap()->PictureFront(); }
 
     // A real pointer event on the picture, with the buttons held.
     void Pointer(QEvent::Type type, int px, int py, Qt::MouseButton button, Qt::MouseButtons held)

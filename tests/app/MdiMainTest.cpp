@@ -24,12 +24,17 @@ protected:
     std::string Level() const { return LevelsFolder().string() + "/levl2001"; }
 };
 
-// Every item of a menu, depth first, as "caption name" with submenus indented.
+// Every item of a menu, depth first, as "caption name" and its shortcuts,
+// with submenus indented.
 void ListMenu(const QList<QAction*>& actions, const std::string& indent, std::vector<std::string>& lines)
 {
     for (QAction* action : actions) {
         const std::string caption = action->isSeparator() ? "-" : action->text().toStdString();
-        lines.push_back(indent + caption + " " + action->objectName().toStdString());
+        std::string line = indent + caption + " " + action->objectName().toStdString();
+        for (const QKeySequence& shortcut : action->shortcuts()) {
+            line += " [" + shortcut.toString(QKeySequence::PortableText).toStdString() + "]";
+        }
+        lines.push_back(line);
         if (QMenu* sub = action->menu()) {
             ListMenu(sub->actions(), indent + "  ", lines);
         }
@@ -42,8 +47,8 @@ TEST_F(MdiMainTest, TheMenuTreeHasItsCaptionsAndNames)
     ListMenu(Main().menuBar()->actions(), "", lines);
     const std::vector<std::string> expected = {
         "&File mnuFile",
-        "  &Save mnuSave",
-        "  &Open... mnuOpen",
+        "  &Save mnuSave [Ctrl+S]",
+        "  &Open... mnuOpen [Ctrl+O]",
         "  &New level... mnuNew",
         "  Save &As... mnuSaveAs",
         "  Recent levels mnuRecent",
@@ -54,22 +59,32 @@ TEST_F(MdiMainTest, TheMenuTreeHasItsCaptionsAndNames)
         "  - streepzoveel01",
         "  &Check for new version... mnuCheckNewVersion",
         "  - mnuStreep1",
-        "  &Exit mnuExit",
+        "  &Exit mnuExit [Ctrl+Q]",
         "&Mode mnuMode",
-        "  &Unit editor mnuEditUnit",
-        "  &Map editor mnuEditMap",
+        "  &Unit editor mnuEditUnit [Ctrl+U]",
+        "  &Map editor mnuEditMap [Ctrl+L]",
         "&Edit mnuEdit",
-        "  Undo mnuUndo",
-        "  Redo mnuRedo",
+        "  Undo mnuUndo [Ctrl+Z]",
+        "  Redo mnuRedo [Ctrl+Shift+Z] [Ctrl+Y]",
         "  - mnuUndoSeparator",
         "  3D Preview mnu3DPreview",
         "  Brush size mnuBrushSize",
-        "    1x1 BS",
-        "    2x2 BS",
-        "    4x4 BS",
-        "    8x8 BS",
+        "    1x1 BS [Ctrl+1]",
+        "    2x2 BS [Ctrl+2]",
+        "    4x4 BS [Ctrl+3]",
+        "    8x8 BS [Ctrl+4]",
+        "&View mnuView",
+        "  Zoom &in mnuZoomIn [Ctrl++] [Ctrl+=]",
+        "  Zoom &out mnuZoomOut [Ctrl+-]",
+        "  - mnuZoomSeparator",
+        "  50 % mnuZoom50",
+        "  100 % mnuZoom100 [Ctrl+0]",
+        "  200 % mnuZoom200",
+        "  300 % mnuZoom300",
+        "  400 % mnuZoom400",
+        "  &Fit mnuZoomFit",
         "&Actions mnuActions",
-        "  Redraw map mnuRedraw",
+        "  Redraw map mnuRedraw [F5]",
         "  Objects mnuObjects",
         "    Random nature-spread mnuSpread",
         "    Delete all objects mnuDeleteAllObjects",
@@ -82,7 +97,7 @@ TEST_F(MdiMainTest, TheMenuTreeHasItsCaptionsAndNames)
         "  Preferences mnuPref",
         "    Change path... mnuPathChange",
         "&Help mnuHelp",
-        "  &Contents... mnuHelpContents",
+        "  &Contents... mnuHelpContents [F1]",
         "  &About mnuAbout",
     };
     EXPECT_EQ(lines, expected);

@@ -1,0 +1,209 @@
+#include "mapview/MapPictureView.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <cmath>
+
+#include "mapview/MapEditing.h"
+
+namespace tervale::app {
+namespace {
+
+// Qt's buttons as the map's bit set: 1 left, 2 right, 4 middle.
+int ButtonBits(Qt::MouseButtons buttons)
+{
+    int bits = mapview::NoButton;
+    if (buttons.testFlag(Qt::LeftButton)) {
+        bits |= mapview::LeftButton;
+    }
+    if (buttons.testFlag(Qt::RightButton)) {
+        bits |= mapview::RightButton;
+    }
+    if (buttons.testFlag(Qt::MiddleButton)) {
+        bits |= mapview::MiddleButton;
+    }
+    return bits;
+}
+
+QImage Wrap(const mapview::MapImage& image)
+{
+    // The engine keeps its pixels in one buffer for the picture's life, in
+    // the layout of Format_RGB32, so Qt paints them as they are.
+    return {reinterpret_cast<const uchar*>(image.Pixels().data()), mapview::MapImage::Width, mapview::MapImage::Height,
+            static_cast<qsizetype>(mapview::MapImage::RowBytes), QImage::Format_RGB32};
+}
+
+} // namespace
+
+MapPictureView::MapPictureView(const mapview::MapImage& image, QWidget* parent) : QWidget(parent), m_image(Wrap(image))
+{
+    setObjectName(QStringLiteral("PictureFront"));
+    setFixedSize(mapview::MapImage::Width, mapview::MapImage::Height);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void MapPictureView::SetScale(double scale)
+{
+    m_scale = scale;
+    const int side = static_cast<int>(std::ceil(mapview::MapImage::Width * scale));
+    setFixedSize(side, side);
+    Repaint(rect());
+}
+
+QPoint MapPictureView::PicturePixel(QPointF at) const
+{
+    return {static_cast<int>(std::floor(at.x() / m_scale)), static_cast<int>(std::floor(at.y() / m_scale))};
+}
+
+QRect MapPictureView::WidgetRect(const QRect& picture) const
+{
+    const int left = static_cast<int>(std::floor(picture.left() * m_scale));
+    const int top = static_cast<int>(std::floor(picture.top() * m_scale));
+    const int right = static_cast<int>(std::ceil((picture.right() + 1) * m_scale));
+    const int bottom = static_cast<int>(std::ceil((picture.bottom() + 1) * m_scale));
+    return {left, top, right - left, bottom - top};
+}
+
+void MapPictureView::ShowChanged(const mapview::PixelRect& changed)
+{
+    if (!changed.Empty()) {
+        Repaint(WidgetRect(QRect(QPoint(changed.Left, changed.Top), QPoint(changed.Right - 1, changed.Bottom - 1))));
+    }
+}
+
+void MapPictureView::SetOutline(std::vector<QRect> outline)
+{
+    if (outline == m_outline) {
+        return;
+    }
+    Repaint(OutlineArea());
+    m_outline = std::move(outline);
+    Repaint(OutlineArea());
+}
+
+QRegion MapPictureView::TakeRequestedRepaint()
+{
+    return std::exchange(m_requested, QRegion());
+}
+
+void MapPictureView::Repaint(const QRect& area)
+{
+    const QRect inside = area & rect();
+    if (!inside.isEmpty()) {
+        m_requested += inside;
+        update(inside);
+    }
+}
+
+QRect MapPictureView::OutlineArea() const
+{
+    QRect area;
+    for (const QRect& cells : m_outline) {
+        // The outline's line lies along the rectangle's inner edge.
+        area |= WidgetRect(cells);
+    }
+    return area;
+}
+
+void MapPictureView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    // Nearest neighbour: each picture pixel a sharp block at any zoom.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (const QRect& area : event->region()) {
+        if (m_scale == 1.0) {
+            painter.drawImage(area.topLeft(), m_image, area);
+            continue;
+        }
+        // The picture pixels that cover the area, drawn scaled; the painter
+        // clips them to the area.
+        const QRect source = QRect(PicturePixel(area.topLeft()), PicturePixel(area.bottomRight())) & m_image.rect();
+        if (!source.isEmpty()) {
+            const QRectF target(source.left() * m_scale, source.top() * m_scale, source.width() * m_scale,
+                                source.height() * m_scale);
+            painter.drawImage(target, m_image, QRectF(source));
+        }
+    }
+    if (!m_outline.empty()) {
+        QPen dark(QColor(0, 0, 0, 160), 0);
+        QPen light(QColor(255, 255, 255), 0, Qt::DashLine);
+        for (const QRect& cells : m_outline) {
+            const QRect line = WidgetRect(cells).adjusted(0, 0, -1, -1);
+            painter.setPen(dark);
+            painter.drawRect(line);
+            painter.setPen(light);
+            painter.drawRect(line);
+        }
+    }
+}
+
+void MapPictureView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && PanKeyHeld && PanKeyHeld()) {
+        m_panning = true;
+        m_panFrom = event->globalPosition();
+        setCursor(Qt::ClosedHandCursor);
+        return;
+    }
+    // A press reports the button that went down.
+    if (OnPress) {
+        const QPoint at = PicturePixel(event->position());
+        OnPress(ButtonBits(event->button()), at.x(), at.y());
+    }
+}
+
+void MapPictureView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_panning) {
+        const QPointF moved = event->globalPosition() - m_panFrom;
+        m_panFrom = event->globalPosition();
+        if (OnPan) {
+            OnPan(moved.toPoint());
+        }
+        return;
+    }
+    // A move reports every button held.
+    if (OnMove) {
+        const QPoint at = PicturePixel(event->position());
+        OnMove(ButtonBits(event->buttons()), at.x(), at.y());
+    }
+}
+
+void MapPictureView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_panning && event->button() == Qt::LeftButton) {
+        m_panning = false;
+        unsetCursor();
+        return;
+    }
+    // A release reports the button that went up.
+    if (OnRelease) {
+        OnRelease(ButtonBits(event->button()));
+    }
+}
+
+void MapPictureView::wheelEvent(QWheelEvent* event)
+{
+    if (event->modifiers().testFlag(Qt::ControlModifier) && OnZoomWheel) {
+        OnZoomWheel(event->angleDelta().y(), event->position());
+        event->accept();
+        return;
+    }
+    // Without Ctrl the wheel scrolls the view that holds the picture.
+    event->ignore();
+}
+
+void MapPictureView::leaveEvent(QEvent* event)
+{
+    if (OnLeave) {
+        OnLeave();
+    }
+    QWidget::leaveEvent(event);
+}
+
+} // namespace tervale::app
