@@ -36,6 +36,18 @@ QImage Wrap(const mapview::MapImage& image)
             static_cast<qsizetype>(mapview::MapImage::RowBytes), QImage::Format_RGB32};
 }
 
+// A one-pixel frame along the inside of a rectangle.
+void FrameRect(QPainter& painter, const QRect& rect, const QColor& colour)
+{
+    if (rect.width() <= 0 || rect.height() <= 0) {
+        return;
+    }
+    painter.fillRect(rect.left(), rect.top(), rect.width(), 1, colour);
+    painter.fillRect(rect.left(), rect.bottom(), rect.width(), 1, colour);
+    painter.fillRect(rect.left(), rect.top(), 1, rect.height(), colour);
+    painter.fillRect(rect.right(), rect.top(), 1, rect.height(), colour);
+}
+
 } // namespace
 
 MapPictureView::MapPictureView(const mapview::MapImage& image, QWidget* parent) : QWidget(parent), m_image(Wrap(image))
@@ -129,16 +141,13 @@ void MapPictureView::paintEvent(QPaintEvent* event)
             painter.drawImage(target, m_image, QRectF(source));
         }
     }
-    if (!m_outline.empty()) {
-        QPen dark(QColor(0, 0, 0, 160), 0);
-        QPen light(QColor(255, 255, 255), 0, Qt::DashLine);
-        for (const QRect& cells : m_outline) {
-            const QRect line = WidgetRect(cells).adjusted(0, 0, -1, -1);
-            painter.setPen(dark);
-            painter.drawRect(line);
-            painter.setPen(light);
-            painter.drawRect(line);
-        }
+    // The outline: a light line with a dark one inside it, so it shows on
+    // land and water alike; solid fills are far cheaper than stroked lines.
+    for (const QRect& cells : m_outline) {
+        const QRect outer = WidgetRect(cells);
+        const QRect inner = outer.adjusted(1, 1, -1, -1);
+        FrameRect(painter, outer, Qt::white);
+        FrameRect(painter, inner, Qt::black);
     }
 }
 

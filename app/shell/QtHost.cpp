@@ -124,7 +124,18 @@ shell::MessageAnswer QtHost::ShowMessage(const std::string& text, const std::str
 
 void QtHost::DoEvents()
 {
-    QCoreApplication::processEvents();
+    // The events already posted (the map's repaint among them) run every
+    // time. New input is fetched from the window system at most every few
+    // milliseconds, sooner than anyone can tell, so that the many redraws of
+    // a stroke or of the generator do not each wait on the system.
+    constexpr auto InputInterval = std::chrono::milliseconds(4);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastInputCheck >= InputInterval) {
+        m_lastInputCheck = now;
+        QCoreApplication::processEvents();
+        return;
+    }
+    QCoreApplication::sendPostedEvents();
 }
 
 void QtHost::RedrawMap()

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -99,6 +100,7 @@ private:
     std::vector<std::function<void()>> m_redrawListeners;
     QPointer<QAbstractButton> m_stopButton;
     bool m_stopRequested = false;
+    std::chrono::steady_clock::time_point m_lastInputCheck;
 };
 
 // "Quarrow 3 Levels|*.DAT" as a Qt file filter, each pattern also in lower

@@ -65,17 +65,15 @@ void PaintMarkerPixels(const Marker& m, DrawingSurface& surface)
     surface.SetPixel(m.x + 1, m.y + 1, m.corner);
 }
 
-// Three pixels a, b, c of one marker row; true when any of them changed.
-bool PutMarkerRow(std::uint32_t* out, Colour a, Colour b, Colour c)
+// Three pixels a, b, c of one marker row, as pixel words; returns the bits
+// that changed.
+std::uint32_t PutMarkerRow(std::uint32_t* out, std::uint32_t a, std::uint32_t b, std::uint32_t c)
 {
-    const std::uint32_t pa = MapImage::ToPixel(a);
-    const std::uint32_t pb = MapImage::ToPixel(b);
-    const std::uint32_t pc = MapImage::ToPixel(c);
-    const bool changed = ((out[0] ^ pa) | (out[1] ^ pb) | (out[2] ^ pc)) != 0;
-    out[0] = pa;
-    out[1] = pb;
-    out[2] = pc;
-    return changed;
+    const std::uint32_t differs = (out[0] ^ a) | (out[1] ^ b) | (out[2] ^ c);
+    out[0] = a;
+    out[1] = b;
+    out[2] = c;
+    return differs;
 }
 
 // Everything the markers are drawn from: per slot its kind, class, owner and
@@ -169,12 +167,15 @@ void PaintMarkers(const level::ObjectTable& objects, const MapState& state, MapI
             PaintMarkerPixels(m, image); // clipped pixel by pixel at the picture's edge
             return;
         }
-        // Only markers that change a pixel widen what the view repaints.
         std::uint32_t* above = pixels + MapImage::Offset(m.x - 1, m.y - 1);
-        bool changed = PutMarkerRow(above, m.corner, m.edge, m.corner);
-        changed |= PutMarkerRow(above + MapImage::RowPixels, m.edge, m.centre, m.edge);
-        changed |= PutMarkerRow(above + 2 * MapImage::RowPixels, m.corner, m.edge, m.corner);
-        if (changed) {
+        const std::uint32_t corner = MapImage::ToPixel(m.corner);
+        const std::uint32_t edge = MapImage::ToPixel(m.edge);
+        const std::uint32_t centre = MapImage::ToPixel(m.centre);
+        // Only markers that change a pixel widen what the view repaints.
+        std::uint32_t differs = PutMarkerRow(above, corner, edge, corner);
+        differs |= PutMarkerRow(above + MapImage::RowPixels, edge, centre, edge);
+        differs |= PutMarkerRow(above + 2 * MapImage::RowPixels, corner, edge, corner);
+        if (differs != 0) {
             image.MarkChanged(m.x - 1, m.y - 1, m.x + 2, m.y + 2);
         }
     });

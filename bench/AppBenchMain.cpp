@@ -1,0 +1,18 @@
+// Runs the editor's benchmarks on the offscreen platform, then sets each
+// against its floor from the same run.
+#include <QApplication>
+
+#include "RatioReporter.h"
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    return tervale::bench::RunBenchmarks(argc, argv,
+                                         {
+                                             {"editor: brush event + redraw + paint / full repaint + paint",
+                                              "BM_EditorBrushEvent", "BM_EditorFullRepaint", 1.0 / 10},
+                                             {"editor: unchanged redraw / full repaint + paint",
+                                              "BM_EditorUnchangedRedraw", "BM_EditorFullRepaint", 1.0 / 20},
+                                         });
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+// Sets each benchmark against its floor from the same run and prints the
+// ratios with their targets after the table.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tervale::bench {
+
+struct RatioTarget {
+    const char* label;
+    std::string measured;
+    std::string floor;
+    double target;
+};
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    explicit RatioReporter(std::vector<RatioTarget> ratios) : m_ratios(std::move(ratios)) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.error_occurred) {
+                continue;
+            }
+            // With repetitions, the median stands for the benchmark.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Iteration || median) {
+                m_times[run.run_name.function_name] =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintRatios() const
+    {
+        std::printf("\n%-56s %10s %10s\n", "ratio", "measured", "target");
+        for (const RatioTarget& ratio : m_ratios) {
+            const auto a = m_times.find(ratio.measured);
+            const auto b = m_times.find(ratio.floor);
+            if (a == m_times.end() || b == m_times.end() || b->second <= 0) {
+                continue;
+            }
+            const double value = a->second / b->second;
+            std::printf("%-56s %10.4f %10.4f  %s\n", ratio.label, value, ratio.target,
+                        value <= ratio.target ? "ok" : "MISSED");
+        }
+    }
+
+private:
+    std::vector<RatioTarget> m_ratios;
+    std::map<std::string, double> m_times; // seconds per iteration
+};
+
+// Runs the benchmarks named on the command line and prints the ratios.
+inline int RunBenchmarks(int argc, char** argv, std::vector<RatioTarget> ratios)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter(std::move(ratios));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace tervale::bench
