@@ -24,6 +24,7 @@
 #include "shell/HelpWindow.h"
 #include "shell/PathDialog.h"
 #include "shell/QtHost.h"
+#include "shell/WindowPlaces.h"
 #include "terrain/FrmRandom.h"
 #include "terrain/LandscapeFilters.h"
 #include "update/UpdateCommands.h"
@@ -56,6 +57,8 @@ MdiMain::MdiMain(shell::ProgramState& state, QtHost& host, mapview::MapImage& im
     setCentralWidget(m_mdiArea);
     BuildMenus();
     BuildStatusBar();
+    m_places =
+        new WindowPlaces(*m_mdiArea, layout::WindowLayout::Read(m_folders.Program / shell::SettingsFileName), this);
 
     m_tools = CreateToolWindows(m_state, m_host, m_folders.Program,
                                 [this](QWidget* window) { return AddChild(window, true); });
@@ -91,6 +94,7 @@ QMdiSubWindow* MdiMain::AddChild(QWidget* window, bool fixedSize)
     // Closing a child window hides it; each window exists once for the run.
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
     frame->hide();
+    m_places->Watch(*frame);
     return frame;
 }
 
@@ -265,6 +269,10 @@ void MdiMain::MDIForm_QueryUnload(bool& cancel)
         m_folders.Program / shell::SettingsFileName, "Last Session", "Level", m_state.Level.CurrentLevelPath);
     if (!written.ok) {
         m_host.ShowMessage(written.error, AppTitle, shell::MessageButtons::Ok);
+    } else {
+        // A file that could not take the level would refuse the layout too:
+        // one message says so.
+        KeepLayout();
     }
     // Nothing to lose, nothing to ask.
     if (!HasUnsavedChanges()) {
@@ -284,6 +292,15 @@ void MdiMain::MDIForm_QueryUnload(bool& cancel)
         return;
     case shell::MessageAnswer::No: EndProgram(); return;
     default: cancel = true; return;
+    }
+}
+
+void MdiMain::KeepLayout()
+{
+    const settings::SettingsResult written =
+        WindowPlaces::Capture(*this, *m_mdiArea, *m_frmMap).Write(m_folders.Program / shell::SettingsFileName);
+    if (!written.ok) {
+        m_host.ShowMessage(written.error, AppTitle, shell::MessageButtons::Ok);
     }
 }
 

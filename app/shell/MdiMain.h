@@ -29,6 +29,7 @@ class FrmView3D;
 class HelpWindow;
 class PathDialog;
 class QtHost;
+class WindowPlaces;
 
 // Where the editor finds its files.
 struct ProgramFolders {
@@ -61,6 +62,8 @@ public:
     const ToolWindows& Tools() const { return m_tools; }
     FrmMap* frmMap() const { return m_frmMap; }
     FrmToolBar* frmToolBar() const { return m_frmToolBar; }
+    // The window layout kept from the last run, and what puts it back.
+    WindowPlaces& Places() const { return *m_places; }
     PathDialog* mdiPath() const { return m_mdiPath; }
     AboutWindow* frmAbout() const { return m_frmAbout; }
     HelpWindow* Help() const { return m_help; }
@@ -172,6 +175,8 @@ private:
     // The Undo and Redo items name the steps they would act on.
     void UpdateUndoItems();
     void FillRecentMenu();
+    // Keeps the window layout in the settings for the next start.
+    void KeepLayout();
 
     shell::ProgramState& m_state;
     QtHost& m_host;
@@ -181,6 +186,7 @@ private:
     ToolWindows m_tools;
     FrmMap* m_frmMap = nullptr;
     FrmToolBar* m_frmToolBar = nullptr;
+    WindowPlaces* m_places = nullptr;
     PathDialog* m_mdiPath = nullptr;
     AboutWindow* m_frmAbout = nullptr;
     HelpWindow* m_help = nullptr;
