@@ -51,6 +51,11 @@ void MapPicture::paintEvent(QPaintEvent*)
         return;
     }
     painter.drawImage(0, 0, m_image);
+    if (OnFirstPaint) {
+        const std::function<void()> once = std::move(OnFirstPaint);
+        OnFirstPaint = nullptr;
+        once();
+    }
 }
 
 void MapPicture::mousePressEvent(QMouseEvent* event)

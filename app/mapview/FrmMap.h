@@ -27,6 +27,8 @@ public:
     std::function<void(int button, int px, int py)> OnPress;
     std::function<void(int button, int px, int py)> OnMove;
     std::function<void(int button)> OnRelease;
+    // Called once, at the end of the first paint that shows a picture.
+    std::function<void()> OnFirstPaint;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
