@@ -83,10 +83,11 @@ void MainModule::Main()
 
     PathDialog& mdiPath = *m_mdiMain->mdiPath();
     mdiPath.Load();
-    // A second dialog of its own for the wait below, loaded only if shown.
-    auto* waitDialog = new PathDialog(m_state, m_host, *m_registry, m_folders.Program);
-    QMdiSubWindow* waitFrame = m_mdiMain->AddChild(waitDialog, true);
 
+    // Until the level is drawn the main window is laid out but not painted,
+    // so its first paint shows the map with the level; a wait for the game
+    // folder or a message shows it at once.
+    m_mdiMain->setUpdatesEnabled(false);
     // The main window where it was at the last exit, or maximised on a first start.
     m_mdiMain->Places().ShowMainWindow(*m_mdiMain, ScreenArea());
     // The object editor stands to the right of where the map window goes.
@@ -101,9 +102,13 @@ void MainModule::Main()
     m_state.GamePath = settings::ReadSetting(settings, "options", "path", NotSet);
     if (m_state.GamePath == NotSet || !shell::ValidatePath(m_state.GamePath).Found) {
         m_state.GamePath = NotSet;
+        m_mdiMain->setUpdatesEnabled(true);
+        // A second dialog of its own for the wait.
+        auto* waitDialog = new PathDialog(m_state, m_host, *m_registry, m_folders.Program);
+        QMdiSubWindow* waitFrame = m_mdiMain->AddChild(waitDialog, true);
         WaitForGamePath(*waitDialog);
+        waitFrame->deleteLater();
     }
-    waitFrame->deleteLater();
     if (m_mdiMain->ProgramEnded()) {
         return;
     }
@@ -117,6 +122,7 @@ void MainModule::Main()
     m_mdiMain->BS_Click(4);
     m_mdiMain->OpenLastSession(
         settings::ReadSetting(settings, "last session", "level", m_state.LevelsFolder + "levl2001"));
+    m_mdiMain->setUpdatesEnabled(true);
     m_host.DoEvents();
     m_host.RedrawMap();
 }
@@ -256,7 +262,6 @@ void MainModule::ReloadPictures()
     if (auto* unit = qobject_cast<FrmUnit*>(m_mdiMain->Tools().frmUnit)) {
         unit->LoadPictures();
     }
-    m_mdiMain->frmAbout()->LoadPictures();
     m_mdiMain->mdiPath()->LoadPictures();
 }
 

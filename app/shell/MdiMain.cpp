@@ -68,8 +68,6 @@ MdiMain::MdiMain(shell::ProgramState& state, QtHost& host, mapview::MapImage& im
     AddChild(m_frmToolBar, true);
     m_mdiPath = new PathDialog(m_state, m_host, m_registry, m_folders.Program);
     AddChild(m_mdiPath, true);
-    m_frmAbout = new AboutWindow(m_folders.Program);
-    AddChild(m_frmAbout, true);
 
     // Every change to the level ends in a redraw, but for the level variables,
     // which say so themselves: both bring the caption's marker up to date.
@@ -258,9 +256,18 @@ void MdiMain::mnuHelpContents_Click()
     ShowChild(m_help);
 }
 
+AboutWindow* MdiMain::frmAbout()
+{
+    if (!m_frmAbout) {
+        m_frmAbout = new AboutWindow(m_folders.Program);
+        AddChild(m_frmAbout, true);
+    }
+    return m_frmAbout;
+}
+
 void MdiMain::mnuAbout_Click()
 {
-    ShowChild(m_frmAbout);
+    ShowChild(frmAbout());
 }
 
 void MdiMain::MDIForm_QueryUnload(bool& cancel)

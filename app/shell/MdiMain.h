@@ -65,7 +65,8 @@ public:
     // The window layout kept from the last run, and what puts it back.
     WindowPlaces& Places() const { return *m_places; }
     PathDialog* mdiPath() const { return m_mdiPath; }
-    AboutWindow* frmAbout() const { return m_frmAbout; }
+    // The about window, made when first asked for.
+    AboutWindow* frmAbout();
     HelpWindow* Help() const { return m_help; }
     // The 3D view, made when first opened.
     FrmView3D* View3D() const { return m_view3D; }
