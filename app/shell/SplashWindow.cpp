@@ -63,6 +63,8 @@ void SplashWindow::ShowSplash(const std::filesystem::path& programFolder)
     }
     raise();
     m_host.DoEvents();
+    // Shown just now: the first progress waits its turn like the rest.
+    m_shown = std::chrono::steady_clock::now();
 }
 
 void SplashWindow::SetText(const std::string& text)
