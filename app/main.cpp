@@ -2,10 +2,14 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
 
+#include "mapview/FrmMap.h"
 #include "registry/WineRegistry.h"
 #include "shell/MainModule.h"
 #include "shell/ProgramFolder.h"
@@ -27,6 +31,18 @@ fs::path Beside(const fs::path& executableFolder, const std::string& name)
     return executableFolder;
 }
 
+// A testing aid for measuring start-up: the editor quits as soon as the map
+// window has painted the level once, asking nothing and writing nothing.
+constexpr char QuitAfterFirstPaint[] = "--quit-after-first-paint";
+
+void QuitOnFirstPaint(tervale::app::MainModule& editor)
+{
+    editor.mdiMain().frmMap()->PictureFront()->OnFirstPaint = [] {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    };
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -45,6 +61,9 @@ int main(int argc, char** argv)
 
     tervale::app::MainModule editor(
         folders, std::make_unique<tervale::registry::WineRegistry>(tervale::registry::WineRegistry::FromEnvironment()));
+    if (QCoreApplication::arguments().contains(QLatin1String(QuitAfterFirstPaint))) {
+        QuitOnFirstPaint(editor);
+    }
     editor.Main();
     if (editor.mdiMain().ProgramEnded()) {
         return 0;

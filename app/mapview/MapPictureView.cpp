@@ -149,6 +149,11 @@ void MapPictureView::paintEvent(QPaintEvent* event)
         FrameRect(painter, outer, Qt::white);
         FrameRect(painter, inner, Qt::black);
     }
+    if (OnFirstPaint) {
+        const std::function<void()> once = std::move(OnFirstPaint);
+        OnFirstPaint = nullptr;
+        once();
+    }
 }
 
 void MapPictureView::mousePressEvent(QMouseEvent* event)

@@ -46,6 +46,8 @@ public:
     std::function<void(int button, int px, int py)> OnMove;
     std::function<void(int button)> OnRelease;
     std::function<void()> OnLeave;
+    // Called once, at the end of the first paint.
+    std::function<void()> OnFirstPaint;
     // Whether a left drag pans the view instead of editing, and the pan:
     // how far the pointer moved in widget pixels.
     std::function<bool()> PanKeyHeld;

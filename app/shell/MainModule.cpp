@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <vector>
 
 #include "editors/FrmUnit.h"
 
@@ -21,6 +22,7 @@
 #include "shell/PathDialog.h"
 #include "shell/SplashWindow.h"
 #include "shell/Twips.h"
+#include "shell/WindowPlaces.h"
 
 namespace tervale::app {
 namespace {
@@ -81,26 +83,32 @@ void MainModule::Main()
 
     PathDialog& mdiPath = *m_mdiMain->mdiPath();
     mdiPath.Load();
-    // A second dialog of its own for the wait below, loaded only if shown.
-    auto* waitDialog = new PathDialog(m_state, m_host, *m_registry, m_folders.Program);
-    QMdiSubWindow* waitFrame = m_mdiMain->AddChild(waitDialog, true);
 
-    // Without a window manager nothing maximises the window: it then takes
-    // the screen as it is placed here.
-    m_mdiMain->setGeometry(ScreenArea());
-    m_mdiMain->showMaximized();
+    // Until the level is drawn the main window is laid out but not painted,
+    // so its first paint shows the map with the level; a wait for the game
+    // folder or a message shows it at once.
+    m_mdiMain->setUpdatesEnabled(false);
+    // The main window where it was at the last exit, or maximised on a first start.
+    m_mdiMain->Places().ShowMainWindow(*m_mdiMain, ScreenArea());
     // The object editor stands to the right of where the map window goes.
     MdiMain::ShowChild(m_mdiMain->Tools().frmUnit);
-    Frame(m_mdiMain->Tools().frmUnit)->move(TwipsToPixels(10) + mapview::MapImage::Width + 40, TwipsToPixels(10));
+    if (auto* unit = qobject_cast<QMdiSubWindow*>(Frame(m_mdiMain->Tools().frmUnit));
+        unit && !m_mdiMain->Places().PlaceKept(*unit)) {
+        unit->move(TwipsToPixels(10) + mapview::MapImage::Width + 40, TwipsToPixels(10));
+    }
 
     FitMainWindow();
 
     m_state.GamePath = settings::ReadSetting(settings, "options", "path", NotSet);
     if (m_state.GamePath == NotSet || !shell::ValidatePath(m_state.GamePath).Found) {
         m_state.GamePath = NotSet;
+        m_mdiMain->setUpdatesEnabled(true);
+        // A second dialog of its own for the wait.
+        auto* waitDialog = new PathDialog(m_state, m_host, *m_registry, m_folders.Program);
+        QMdiSubWindow* waitFrame = m_mdiMain->AddChild(waitDialog, true);
         WaitForGamePath(*waitDialog);
+        waitFrame->deleteLater();
     }
-    waitFrame->deleteLater();
     if (m_mdiMain->ProgramEnded()) {
         return;
     }
@@ -114,6 +122,7 @@ void MainModule::Main()
     m_mdiMain->BS_Click(4);
     m_mdiMain->OpenLastSession(
         settings::ReadSetting(settings, "last session", "level", m_state.LevelsFolder + "levl2001"));
+    m_mdiMain->setUpdatesEnabled(true);
     m_host.DoEvents();
     m_host.RedrawMap();
 }
@@ -184,21 +193,68 @@ void MainModule::WaitForGamePath(PathDialog& dialog)
 
 void MainModule::PlaceToolWindows()
 {
-    const int gap = TwipsToPixels(100);
     FrmMap* map = m_mdiMain->frmMap();
-    MdiMain::ShowChild(map);
-    Frame(map)->move(TwipsToPixels(10), TwipsToPixels(10));
-
-    QWidget* unit = Frame(m_mdiMain->Tools().frmUnit);
-    QWidget* allies = Frame(m_mdiMain->Tools().mdiAllies);
-    MdiMain::ShowChild(m_mdiMain->Tools().mdiAllies);
-    allies->move(unit->x(), unit->y() + unit->height() + gap);
-
     FrmToolBar* toolBar = m_mdiMain->frmToolBar();
+    MdiMain::ShowChild(map);
+    MdiMain::ShowChild(m_mdiMain->Tools().mdiAllies);
     MdiMain::ShowChild(toolBar);
-    Frame(toolBar)->move(unit->x(), allies->y() + allies->height() + gap);
     toolBar->Form_Load();
+    // The windows take their sizes.
+    m_host.DoEvents();
+
+    // The map window in the top left corner; the object editor to its right
+    // (shown when an object is picked), the level variables and the palette
+    // below it, or beside it where the document area is too low for them.
+    QMdiSubWindow* mapFrame = qobject_cast<QMdiSubWindow*>(Frame(map));
+    const std::array<QMdiSubWindow*, 3> column{qobject_cast<QMdiSubWindow*>(Frame(m_mdiMain->Tools().frmUnit)),
+                                               qobject_cast<QMdiSubWindow*>(Frame(m_mdiMain->Tools().mdiAllies)),
+                                               qobject_cast<QMdiSubWindow*>(Frame(toolBar))};
+    const int margin = TwipsToPixels(10);
+    const int gap = TwipsToPixels(100);
+    std::vector<layout::Size> sizes;
+    for (const QMdiSubWindow* frame : column) {
+        sizes.push_back({frame->width(), frame->height()});
+    }
+    const int left = std::max(margin + mapview::MapImage::Width + 40, margin + mapFrame->width() + gap);
+    const int bottom = m_mdiMain->MdiArea()->viewport()->height();
+    std::vector<layout::Rect> places = layout::StackInColumns(sizes, left, margin, gap, bottom);
+    WindowPlaces& kept = m_mdiMain->Places();
+    for (std::size_t i = 0; i < column.size(); ++i) {
+        if (!kept.PlaceKept(*column[i])) {
+            column[i]->move(places[i].X, places[i].Y);
+        }
+    }
+    if (!kept.PlaceKept(*mapFrame)) {
+        mapFrame->move(margin, margin);
+    }
+    places.push_back({margin, margin, mapFrame->width(), mapFrame->height()});
+    if (!kept.Kept()) {
+        FitFirstStart(layout::Bounds(places), margin);
+    }
     FitMainWindow();
+    if (kept.Kept()) {
+        map->SetZoomPercent(kept.Kept()->Zoom);
+        map->SetScrollPosition({kept.Kept()->ScrollX, kept.Kept()->ScrollY});
+    }
+}
+
+void MainModule::FitFirstStart(const layout::Rect& windows, int margin)
+{
+    // What the main window needs around its document area: menus, status
+    // bar and the frame a window manager adds.
+    const QSize chrome = m_mdiMain->size() - m_mdiMain->MdiArea()->viewport()->size();
+    const QSize frameExtra = m_mdiMain->frameGeometry().size() - m_mdiMain->size();
+    const QSize needed = QSize(windows.Right() + margin, windows.Bottom() + margin) + chrome;
+    const QRect screen = ScreenArea();
+    // On a smaller screen the window stays maximised.
+    if (needed.width() + frameExtra.width() > screen.width() ||
+        needed.height() + frameExtra.height() > screen.height()) {
+        return;
+    }
+    m_mdiMain->showNormal();
+    const QPoint inset = m_mdiMain->geometry().topLeft() - m_mdiMain->frameGeometry().topLeft();
+    m_mdiMain->setGeometry(QRect(screen.topLeft() + inset, needed));
+    m_host.DoEvents();
 }
 
 void MainModule::ReloadPictures()
@@ -206,7 +262,6 @@ void MainModule::ReloadPictures()
     if (auto* unit = qobject_cast<FrmUnit*>(m_mdiMain->Tools().frmUnit)) {
         unit->LoadPictures();
     }
-    m_mdiMain->frmAbout()->LoadPictures();
     m_mdiMain->mdiPath()->LoadPictures();
 }
 
@@ -219,40 +274,19 @@ QRect MainModule::ScreenArea() const
 void MainModule::FitMainWindow()
 {
     m_host.DoEvents();
-    QMdiArea& area = *m_mdiMain->MdiArea();
-    // What the shown windows cover, from the area's top left corner.
-    QRect needed(0, 0, 1, 1);
-    for (const QMdiSubWindow* frame : area.subWindowList()) {
-        if (frame->isVisible()) {
-            needed |= QRect(QPoint(0, 0), frame->geometry().bottomRight());
-        }
-    }
-    const QSize viewport = area.viewport()->size();
-    const QSize missing(std::max(needed.width() - viewport.width(), 0),
-                        std::max(needed.height() - viewport.height(), 0));
-    const QRect screen = ScreenArea();
-    // A maximised window is as large as it can be (resizing would end that).
-    if ((missing.width() > 0 || missing.height() > 0) && !m_mdiMain->isMaximized()) {
-        // Grown by what is missing, but no larger than the screen.
-        const QSize frameExtra = m_mdiMain->frameGeometry().size() - m_mdiMain->size();
-        const QSize size = (m_mdiMain->size() + missing).boundedTo(screen.size() - frameExtra);
-        m_mdiMain->resize(size);
-        if (!screen.contains(m_mdiMain->frameGeometry())) {
-            m_mdiMain->move(screen.topLeft());
-        }
-        m_host.DoEvents();
-    }
     // On a screen too small for them, the windows move left and up until
-    // they are whole where they can be, the top left corner first.
-    const QRect view = area.viewport()->rect();
+    // they are whole where they can be, the top left corner first; a window
+    // that can be resized shrinks to the area. Hidden windows too, so they
+    // come into view where they are shown next.
+    QMdiArea& area = *m_mdiMain->MdiArea();
+    const layout::Rect view = ToLayout(area.viewport()->rect());
     for (QMdiSubWindow* frame : area.subWindowList()) {
-        if (!frame->isVisible()) {
-            continue;
+        const bool fixed = IsFixedSize(*frame);
+        const QRect place = ToQt(layout::ClampInto(ToLayout(frame->geometry()), view, fixed));
+        if (!fixed) {
+            frame->resize(place.size());
         }
-        QPoint place = frame->pos();
-        place.setX(std::max(std::min(place.x(), view.right() + 1 - frame->width()), 0));
-        place.setY(std::max(std::min(place.y(), view.bottom() + 1 - frame->height()), 0));
-        frame->move(place);
+        frame->move(place.topLeft());
     }
 }
 

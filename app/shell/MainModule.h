@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "layout/WindowLayout.h"
 #include "mapview/MapImage.h"
 #include "registry/Registry.h"
 #include "shell/MdiMain.h"
@@ -58,8 +59,10 @@ private:
     void ReloadPictures();
     // The part of the screen that windows may take.
     QRect ScreenArea() const;
-    // Makes the main window large enough for the windows shown in it, within
-    // the screen, and moves windows that would still stand out of view.
+    // On a first start, a main window just large enough for the windows
+    // placed in it, where the screen holds it; otherwise it stays maximised.
+    void FitFirstStart(const layout::Rect& windows, int margin);
+    // Brings the windows shown in the document area into its view.
     void FitMainWindow();
 
     ProgramFolders m_folders;

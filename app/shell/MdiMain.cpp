@@ -24,6 +24,7 @@
 #include "shell/HelpWindow.h"
 #include "shell/PathDialog.h"
 #include "shell/QtHost.h"
+#include "shell/WindowPlaces.h"
 #include "terrain/FrmRandom.h"
 #include "terrain/LandscapeFilters.h"
 #include "update/UpdateCommands.h"
@@ -56,6 +57,8 @@ MdiMain::MdiMain(shell::ProgramState& state, QtHost& host, mapview::MapImage& im
     setCentralWidget(m_mdiArea);
     BuildMenus();
     BuildStatusBar();
+    m_places =
+        new WindowPlaces(*m_mdiArea, layout::WindowLayout::Read(m_folders.Program / shell::SettingsFileName), this);
 
     m_tools = CreateToolWindows(m_state, m_host, m_folders.Program,
                                 [this](QWidget* window) { return AddChild(window, true); });
@@ -67,8 +70,6 @@ MdiMain::MdiMain(shell::ProgramState& state, QtHost& host, mapview::MapImage& im
     AddChild(m_frmToolBar, true);
     m_mdiPath = new PathDialog(m_state, m_host, m_registry, m_folders.Program);
     AddChild(m_mdiPath, true);
-    m_frmAbout = new AboutWindow(m_folders.Program);
-    AddChild(m_frmAbout, true);
 
     // Every change to the level ends in a redraw, but for the level variables,
     // which say so themselves: both bring the caption's marker up to date.
@@ -93,6 +94,7 @@ QMdiSubWindow* MdiMain::AddChild(QWidget* window, bool fixedSize)
     // Closing a child window hides it; each window exists once for the run.
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
     frame->hide();
+    m_places->Watch(*frame);
     return frame;
 }
 
@@ -262,9 +264,18 @@ void MdiMain::mnuHelpContents_Click()
     ShowChild(m_help);
 }
 
+AboutWindow* MdiMain::frmAbout()
+{
+    if (!m_frmAbout) {
+        m_frmAbout = new AboutWindow(m_folders.Program);
+        AddChild(m_frmAbout, true);
+    }
+    return m_frmAbout;
+}
+
 void MdiMain::mnuAbout_Click()
 {
-    ShowChild(m_frmAbout);
+    ShowChild(frmAbout());
 }
 
 void MdiMain::MDIForm_QueryUnload(bool& cancel)
@@ -273,6 +284,10 @@ void MdiMain::MDIForm_QueryUnload(bool& cancel)
         m_folders.Program / shell::SettingsFileName, "Last Session", "Level", m_state.Level.CurrentLevelPath);
     if (!written.ok) {
         m_host.ShowMessage(written.error, AppTitle, shell::MessageButtons::Ok);
+    } else {
+        // A file that could not take the level would refuse the layout too:
+        // one message says so.
+        KeepLayout();
     }
     // Nothing to lose, nothing to ask.
     if (!HasUnsavedChanges()) {
@@ -292,6 +307,15 @@ void MdiMain::MDIForm_QueryUnload(bool& cancel)
         return;
     case shell::MessageAnswer::No: EndProgram(); return;
     default: cancel = true; return;
+    }
+}
+
+void MdiMain::KeepLayout()
+{
+    const settings::SettingsResult written =
+        WindowPlaces::Capture(*this, *m_mdiArea, *m_frmMap).Write(m_folders.Program / shell::SettingsFileName);
+    if (!written.ok) {
+        m_host.ShowMessage(written.error, AppTitle, shell::MessageButtons::Ok);
     }
 }
 

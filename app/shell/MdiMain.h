@@ -31,6 +31,7 @@ class FrmView3D;
 class HelpWindow;
 class PathDialog;
 class QtHost;
+class WindowPlaces;
 
 // Where the editor finds its files.
 struct ProgramFolders {
@@ -63,8 +64,11 @@ public:
     const ToolWindows& Tools() const { return m_tools; }
     FrmMap* frmMap() const { return m_frmMap; }
     FrmToolBar* frmToolBar() const { return m_frmToolBar; }
+    // The window layout kept from the last run, and what puts it back.
+    WindowPlaces& Places() const { return *m_places; }
     PathDialog* mdiPath() const { return m_mdiPath; }
-    AboutWindow* frmAbout() const { return m_frmAbout; }
+    // The about window, made when first asked for.
+    AboutWindow* frmAbout();
     HelpWindow* Help() const { return m_help; }
     // The 3D view, made when first opened.
     FrmView3D* View3D() const { return m_view3D; }
@@ -179,6 +183,8 @@ private:
     void FillRecentMenu();
     // The View menu's check follows the map's zoom.
     void ShowZoom(int percent);
+    // Keeps the window layout in the settings for the next start.
+    void KeepLayout();
 
     shell::ProgramState& m_state;
     QtHost& m_host;
@@ -188,6 +194,7 @@ private:
     ToolWindows m_tools;
     FrmMap* m_frmMap = nullptr;
     FrmToolBar* m_frmToolBar = nullptr;
+    WindowPlaces* m_places = nullptr;
     PathDialog* m_mdiPath = nullptr;
     AboutWindow* m_frmAbout = nullptr;
     HelpWindow* m_help = nullptr;

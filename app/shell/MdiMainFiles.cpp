@@ -188,7 +188,12 @@ void MdiMain::RememberRecent(const std::string& levelPath)
 {
     const std::filesystem::path settings = m_folders.Program / shell::SettingsFileName;
     settings::RecentLevels recent = settings::RecentLevels::Read(settings);
+    const std::vector<std::string> before = recent.Paths();
     recent.Add(levelPath);
+    // Opening the level that heads the list, as every start does, changes nothing to write.
+    if (recent.Paths() == before) {
+        return;
+    }
     if (const settings::SettingsResult written = recent.Write(settings); !written.ok) {
         m_host.SetStatusText(written.error);
     }

@@ -116,6 +116,10 @@ void QtHost::SetCaption(const std::string& caption)
 shell::MessageAnswer QtHost::ShowMessage(const std::string& text, const std::string& title,
                                          shell::MessageButtons buttons)
 {
+    // A message never stands over a main window that is not painted yet.
+    if (m_window && !m_window->updatesEnabled()) {
+        m_window->setUpdatesEnabled(true);
+    }
     if (m_answerer) {
         return m_answerer(text, title, buttons);
     }

@@ -63,12 +63,14 @@ void SplashWindow::ShowSplash(const std::filesystem::path& programFolder)
     }
     raise();
     m_host.DoEvents();
+    // Shown just now: the first progress waits its turn like the rest.
+    m_shown = std::chrono::steady_clock::now();
 }
 
 void SplashWindow::SetText(const std::string& text)
 {
     m_label1->setText(QString::fromStdString(text));
-    m_host.DoEvents();
+    Show(false);
 }
 
 void SplashWindow::SetRange(int maximum)
@@ -78,7 +80,21 @@ void SplashWindow::SetRange(int maximum)
 
 void SplashWindow::SetValue(int value)
 {
-    m_pbLoading->setValue(value);
+    // A bar repaints at once for each value it is given: thousands of entries
+    // would cost thousands of repaints.
+    m_value = value;
+    Show(value >= m_pbLoading->maximum());
+}
+
+void SplashWindow::Show(bool final)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (!final && now - m_shown < ShowInterval) {
+        return;
+    }
+    m_shown = now;
+    m_pbLoading->setValue(m_value);
+    m_host.DoEvents();
 }
 
 InstallWindow::InstallWindow(QWidget* parent) : QWidget(parent, Qt::Dialog)

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <filesystem>
 
 #include "level/CatalogueProgress.h"
@@ -33,8 +34,17 @@ public:
     QLabel* lblVersion() const { return m_lblVersion; }
     QProgressBar* pbLoading() const { return m_pbLoading; }
 
+    // The bar and the text are shown at most this often; the final state always.
+    static constexpr std::chrono::microseconds ShowInterval{1'000'000 / 30};
+
 private:
+    // Shows the progress and lets the waiting events run, unless it was shown
+    // less than ShowInterval ago and this is not the final state.
+    void Show(bool final);
+
     shell::Host& m_host;
+    int m_value = 0;
+    std::chrono::steady_clock::time_point m_shown{};
     QLabel* m_img = nullptr;
     QLabel* m_label1 = nullptr;
     QLabel* m_lblVersion = nullptr;

@@ -32,21 +32,18 @@ fs::path WithExtension(const fs::path& found, const std::string& extension)
 }
 
 // Sets the progress text of the height read for each cell in file order, but
-// only when the text changes.
+// only when the text changes; a text is built only to be shown.
 void ReportHeightProgress(const std::string& path, shell::Host& host)
 {
-    std::string shown;
+    long long shown = -1;
     for (int x = 1; x <= HeightMap::Size; ++x) {
         for (int y = 1; y <= HeightMap::Size; ++y) {
-            const double percent = shell::RoundHalfEven((x * 128.0 + y) / 16384.0 * 100.0);
-            if (static_cast<long long>(percent) % 10 != 0) {
+            const auto percent = static_cast<long long>(shell::RoundHalfEven((x * 128.0 + y) / 16384.0 * 100.0));
+            if (percent % 10 != 0 || percent == shown) {
                 continue;
             }
-            std::string text = "Loading " + path + " (" + std::to_string(static_cast<long long>(percent)) + " %)...";
-            if (text != shown) {
-                host.SetStatusText(text);
-                shown = std::move(text);
-            }
+            host.SetStatusText("Loading " + path + " (" + std::to_string(percent) + " %)...");
+            shown = percent;
         }
     }
 }

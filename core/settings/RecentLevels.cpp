@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "files/FileSystem.h"
+#include "files/TextFile.h"
 #include "settings/SettingsReader.h"
 
 namespace tervale::settings {
@@ -17,8 +19,11 @@ std::string Key(std::size_t index)
 RecentLevels RecentLevels::Read(const std::filesystem::path& settingsFile)
 {
     RecentLevels recent;
+    // One read of the file for all the keys.
+    files::TextFileRead read = files::ReadTextFile(files::ResolvePathNoCase(settingsFile));
+    const SettingsReader reader(read.ok ? std::move(read.text) : std::string());
     for (std::size_t i = 0; i < Capacity; ++i) {
-        std::string path = ReadSetting(settingsFile, Section, Key(i), "");
+        std::string path = reader.Find(Section, Key(i), "");
         if (!path.empty() && std::find(recent.m_paths.begin(), recent.m_paths.end(), path) == recent.m_paths.end()) {
             recent.m_paths.push_back(std::move(path));
         }

@@ -69,6 +69,22 @@ std::string FindUnparseableLine(const std::vector<std::string_view>& lines)
     return {};
 }
 
+// Why a pair cannot be stored as it is, or nothing.
+std::string CannotStore(const std::string& section, const std::string& key, const std::string& value)
+{
+    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) {
+        return "a section name, key or value cannot hold a line break";
+    }
+    // Such a key would be read back as another key, or its line as a header.
+    if (key.find('=') != std::string::npos) {
+        return "a key cannot hold \"=\"";
+    }
+    if (key.starts_with('[')) {
+        return "a key cannot begin with \"[\"";
+    }
+    return {};
+}
+
 } // namespace
 
 std::optional<std::string_view> SectionHeaderName(std::string_view line)
@@ -106,15 +122,8 @@ std::string SettingsFile::Parse(std::string_view text)
 
 std::string SettingsFile::Set(const std::string& section, const std::string& key, const std::string& value)
 {
-    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) {
-        return "a section name, key or value cannot hold a line break";
-    }
-    // Such a key would be read back as another key, or its line as a header.
-    if (key.find('=') != std::string::npos) {
-        return "a key cannot hold \"=\"";
-    }
-    if (key.starts_with('[')) {
-        return "a key cannot begin with \"[\"";
+    if (std::string reason = CannotStore(section, key, value); !reason.empty()) {
+        return reason;
     }
     bool set = false;
     if (const auto found = m_sectionsByName.find(section); found != m_sectionsByName.end()) {
@@ -152,6 +161,25 @@ std::string SettingsFile::Text() const
         text.append(EndOfSection).append("\r\n");
     }
     return text;
+}
+
+std::string SettingsFile::ReplaceSection(const std::string& section, const std::vector<Pair>& pairs)
+{
+    for (const Pair& pair : pairs) {
+        if (std::string reason = CannotStore(section, pair.Key, pair.Value); !reason.empty()) {
+            return reason;
+        }
+    }
+    const auto found = m_sectionsByName.find(section);
+    if (found == m_sectionsByName.end()) {
+        AddSection(section).Pairs = pairs;
+        return {};
+    }
+    for (const std::size_t index : found->second) {
+        m_sections[index].Pairs.clear();
+    }
+    m_sections[found->second.front()].Pairs = pairs;
+    return {};
 }
 
 SettingsFile::Section& SettingsFile::AddSection(const std::string& name)

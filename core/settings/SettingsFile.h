@@ -57,6 +57,12 @@ public:
     // back as themselves): the reason is returned and nothing changes.
     std::string Set(const std::string& section, const std::string& key, const std::string& value);
 
+    // Makes pairs the whole content of the first section named section (one is
+    // added at the end of the file when there is none); later sections of the
+    // same name are emptied. Refused, with nothing changed, for a pair Set
+    // would refuse.
+    std::string ReplaceSection(const std::string& section, const std::vector<Pair>& pairs);
+
     // The file's text: every section with its pairs, lines ended by CR LF.
     std::string Text() const;
 

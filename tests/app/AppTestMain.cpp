@@ -1,5 +1,6 @@
 // The window tests run on Qt's offscreen platform, so they need no display,
-// with one screen of 1024 x 768 pixels at 96 dots per inch.
+// with one screen of 1024 x 768 pixels at 96 dots per inch (1366 x 768 for
+// the first start's layout).
 #include <QApplication>
 
 #include <gtest/gtest.h>
