@@ -54,6 +54,7 @@ TEST_F(WindowPlacesTest, TheLayoutAtExitComesBackAtTheNextStart)
     FrameOf(Main().Tools().mdiAllies)->move(540, 280);
     FrameOf(Main().frmToolBar())->move(620, 20);
     Main().frmMap()->SetZoomPercent(200);
+    Main().frmMap()->SetScrollPosition({100, 150});
     // A window made when first asked for, which the user sized.
     Main().mnuHelpContents_Click();
     FrameOf(Main().Help())->setGeometry(100, 120, 400, 300);
@@ -65,6 +66,8 @@ TEST_F(WindowPlacesTest, TheLayoutAtExitComesBackAtTheNextStart)
     ASSERT_TRUE(kept);
     EXPECT_TRUE(kept->MainMaximized);
     EXPECT_EQ(kept->Zoom, 200);
+    EXPECT_EQ(kept->ScrollX, 100);
+    EXPECT_EQ(kept->ScrollY, 150);
     EXPECT_TRUE(kept->ChildFrame("frmMap"));
     // Only the windows shown: the palette hid the object editor.
     EXPECT_FALSE(kept->ChildFrame("frmUnit"));
@@ -76,6 +79,7 @@ TEST_F(WindowPlacesTest, TheLayoutAtExitComesBackAtTheNextStart)
     EXPECT_EQ(FrameOf(Main().Tools().mdiAllies)->pos(), QPoint(540, 280));
     EXPECT_EQ(FrameOf(Main().frmToolBar())->pos(), QPoint(620, 20));
     EXPECT_EQ(Main().frmMap()->ZoomPercent(), 200);
+    EXPECT_EQ(Main().frmMap()->ScrollPosition(), QPoint(100, 150));
     // It takes its place and size when it is made again.
     Main().mnuHelpContents_Click();
     EXPECT_EQ(FrameOf(Main().Help())->geometry(), QRect(100, 120, 400, 300));
