@@ -15,23 +15,13 @@
 #include <vector>
 
 #include "EditorFixture.h"
+#include "WindowFrames.h"
 #include "mapview/FrmMap.h"
 #include "mapview/FrmToolBar.h"
 #include "shell/Twips.h"
 
 namespace tervale::app::test {
 namespace {
-
-QMdiSubWindow* FrameOf(QWidget* window)
-{
-    return qobject_cast<QMdiSubWindow*>(window->parentWidget());
-}
-
-std::string Show(const QRect& rect)
-{
-    return std::to_string(rect.x()) + "," + std::to_string(rect.y()) + " " + std::to_string(rect.width()) + "x" +
-           std::to_string(rect.height());
-}
 
 class FirstStartLayoutTest : public EditorFixture {
 protected:

@@ -16,16 +16,12 @@
 #include <optional>
 
 #include "EditorFixture.h"
+#include "WindowFrames.h"
 #include "settings/SettingsReader.h"
 #include "shell/PathDialog.h"
 
 namespace tervale::app::test {
 namespace {
-
-QMdiSubWindow* FrameOf(QWidget* window)
-{
-    return qobject_cast<QMdiSubWindow*>(window->parentWidget());
-}
 
 // The frames shown in the main window's document area that are not inside
 // its visible part.

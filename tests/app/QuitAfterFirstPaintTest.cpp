@@ -3,15 +3,12 @@
 // start that has settled its program folder writes nothing there.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-
+#include "CommandRun.h"
 #include "LevelBytes.h"
 #include "TempFolder.h"
 #include "TextFiles.h"
@@ -22,25 +19,18 @@ namespace fs = std::filesystem;
 using tervale::test::ReadBytes;
 using tervale::test::WriteText;
 
-struct EditorRun {
-    int exitCode; // -1 when the program did not exit by itself
-    std::string output;
-};
+using EditorRun = tervale::test::CliRun;
 
+// exitCode is -1 when the program did not exit by itself.
 EditorRun RunEditor(const fs::path& editor, const std::string& environment)
 {
     // A program that never quits is ended after a minute and reported as such.
-    const std::string command = "env -u WAYLAND_DISPLAY " + environment + " timeout -s KILL 60 '" + editor.string() +
-                                "' --quit-after-first-paint 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string output;
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
-        output += buffer.data();
+    EditorRun run = tervale::test::RunCommandAsIs("env -u WAYLAND_DISPLAY " + environment + " timeout -s KILL 60 '" +
+                                                  editor.string() + "' --quit-after-first-paint 2>&1");
+    if (run.exitCode == 137) {
+        run.exitCode = -1;
     }
-    const int status = ::pclose(pipe);
-    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return {code == 137 ? -1 : code, output};
+    return run;
 }
 
 // Every file of a folder with its bytes.

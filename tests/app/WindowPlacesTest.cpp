@@ -13,6 +13,7 @@
 
 #include "EditorFixture.h"
 #include "TextFiles.h"
+#include "WindowFrames.h"
 #include "layout/WindowLayout.h"
 #include "mapview/FrmMap.h"
 #include "mapview/FrmToolBar.h"
@@ -20,17 +21,6 @@
 
 namespace tervale::app::test {
 namespace {
-
-QMdiSubWindow* FrameOf(QWidget* window)
-{
-    return qobject_cast<QMdiSubWindow*>(window->parentWidget());
-}
-
-std::string Show(const QRect& rect)
-{
-    return std::to_string(rect.x()) + "," + std::to_string(rect.y()) + " " + std::to_string(rect.width()) + "x" +
-           std::to_string(rect.height());
-}
 
 class WindowPlacesTest : public EditorFixture {
 protected:

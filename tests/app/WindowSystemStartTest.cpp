@@ -1,32 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include <sys/wait.h>
+#include "CommandRun.h"
 
 namespace {
 
-struct EditorRun {
-    int exitCode; // -1 when the program did not exit by itself
-    std::string output;
-};
-
 // Starts the built editor with the given environment settings in front.
-EditorRun StartEditor(const std::string& environment)
+tervale::test::CliRun StartEditor(const std::string& environment)
 {
-    // The shell reports a child killed by a signal as status 128 + signal.
-    const std::string command = "env -u WAYLAND_DISPLAY " + environment + " '" TERVALE_APP "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string output;
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
-        output += buffer.data();
-    }
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    return tervale::test::RunCommandAsIs("env -u WAYLAND_DISPLAY " + environment + " '" TERVALE_APP "' 2>&1");
 }
 
 // A local display number no X server listens on.
@@ -54,7 +38,7 @@ TEST(WindowSystemStartTest, NoWindowSystemEndsWithAMessageNotAnAbort)
         {"QT_QPA_PLATFORM=no-such-platform DISPLAY=" + display, "no-such-platform"},
     };
     for (const auto& c : cases) {
-        const EditorRun run = StartEditor(c.environment);
+        const tervale::test::CliRun run = StartEditor(c.environment);
         EXPECT_EQ(run.exitCode, 1) << c.environment << "\n" << run.output;
         EXPECT_NE(run.output.find("tervale: cannot open a window"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
