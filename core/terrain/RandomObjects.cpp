@@ -177,6 +177,10 @@ void PlaceShamans(level::ObjectTable& objects, shell::Host& host, std::vector<La
     // One score per landmass position; removing a landmass does not move them.
     std::vector<std::int32_t> scores(landmasses.size(), 0);
     std::array<ShamanCell, PlayerTotal> shamans{};
+    // Blue's turn fills the scores from the sizes. A symmetric level, whose
+    // pairs may start with Yellow, fills them in the turn of the first player
+    // placed instead.
+    bool scored = false;
     for (int i = 1; i <= PlayerTotal; ++i) {
         shamans[static_cast<std::size_t>(i - 1)] = ShamanCell{};
         host.SetStatusText("Phase 7: Placing Shamans... (" + std::to_string(i) + "/4)");
@@ -188,7 +192,7 @@ void PlaceShamans(level::ObjectTable& objects, shell::Host& host, std::vector<La
         for (std::size_t k = 0; k < landmasses.size(); ++k) {
             const Landmass& landmass = landmasses[k];
             std::int32_t& score = scores[k];
-            if (i == 1) {
+            if (symmetry.IsSymmetric() ? !scored : i == 1) {
                 score = landmass.Size;
             } else {
                 for (int p = 1; p <= i; ++p) {
@@ -208,6 +212,7 @@ void PlaceShamans(level::ObjectTable& objects, shell::Host& host, std::vector<La
             host.ShowMessage(NoLandForShamanMessage, "Tervale", shell::MessageButtons::Ok);
             return;
         }
+        scored = true;
         const Landmass landmass = landmasses[chosen];
         shamans[static_cast<std::size_t>(i - 1)] = {landmass.CentreX, landmass.CentreY};
         PlaceShamanWithEscort(objects, landmass, i - 1, symmetry);

@@ -58,6 +58,8 @@ void PlaceWildMen(level::Level& level, shell::RandomSource& random, shell::Host&
 // from a placed shaman (1000 for a player without one) when that is lower. The
 // chosen landmass leaves the list, but the scores stay at their positions.
 // When nothing scores at least 1 the message is shown once and the phase ends.
+// With a symmetric mode the turn of the first player placed, not Blue's, scores
+// by size, so the pair of Yellow and Green alone is placed too.
 // Positions beyond 0..255 (centres in column or row 127 or 128) are held at
 // the edge. With a symmetric mode a shaman and its escort are moved inwards,
 // a cell at a time, until all of them lie in the source region.
