@@ -16,6 +16,9 @@ namespace tervale::test {
 inline std::string SymmetryFault(const level::Level& level, fairness::SymmetryMode mode)
 {
     using fairness::SymmetryMode;
+    if (mode == SymmetryMode::None) {
+        return {}; // every level is its own image
+    }
     // Cell (x, y) must hold the height of this cell, and the object at (X, Y)
     // must have an image at this position with this owner.
     const auto cellTwin = [mode](int x, int y) -> std::pair<int, int> {

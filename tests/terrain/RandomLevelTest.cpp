@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,31 @@ TEST(RandomLevelInputTest, CountsAndNumbersReadAsTheWindowDoes)
     EXPECT_EQ(StatusNumber(3), "3");
     EXPECT_EQ(StatusNumber(2.5), "2.5");
     EXPECT_EQ(StatusNumber(0.1), "0.1");
+}
+
+TEST(RandomLevelInputTest, TheSeedBoxTakesDigitsOfA64BitNumberOrNothing)
+{
+    const struct {
+        const char* text;
+        bool valid;
+        std::optional<std::uint64_t> seed;
+    } cases[] = {
+        {"", true, std::nullopt},
+        {"   ", true, std::nullopt},
+        {"0", true, 0},
+        {" 123456789 ", true, 123456789},
+        {"18446744073709551615", true, 18446744073709551615ULL},
+        {"18446744073709551616", false, std::nullopt},
+        {"-5", false, std::nullopt},
+        {"+5", false, std::nullopt},
+        {"12ab", false, std::nullopt},
+        {"1 2", false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const SeedText read = ReadSeedText(c.text);
+        EXPECT_EQ(read.Valid, c.valid) << '"' << c.text << '"';
+        EXPECT_EQ(read.Seed, c.seed) << '"' << c.text << '"';
+    }
 }
 
 // The growth of islands and low-lands as the rules state them, one entry and
