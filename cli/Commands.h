@@ -18,6 +18,7 @@ void AddTerrainCommands(CLI::App& app);
 void AddPreviewCommands(CLI::App& app);
 void AddHeightmapCommands(CLI::App& app);
 void AddBackupCommands(CLI::App& app);
+void AddFairnessCommands(CLI::App& app);
 
 [[noreturn]] void Fail(const std::string& message);
 [[noreturn]] void FailUsage(const std::string& message);

@@ -15,6 +15,7 @@
 #include "CliHost.h"
 #include "CliSession.h"
 #include "Commands.h"
+#include "fairness/Symmetry.h"
 #include "level/LevelFiles.h"
 #include "terrain/LandscapeFilters.h"
 #include "terrain/RandomLevel.h"
@@ -65,6 +66,7 @@ struct GenerateOptions {
     bool keepOld = false;
     bool noShamans = false;
     std::string players = "BRYG";
+    std::string symmetry = "none";
 };
 
 std::array<bool, 4> PlayersFromLetters(const std::string& letters)
@@ -96,6 +98,13 @@ void RunGenerate(const GenerateOptions& options)
     inputs.DeleteOld = !options.keepOld;
     inputs.PlaceShamen = !options.noShamans;
     inputs.Players = PlayersFromLetters(options.players);
+    inputs.Symmetry = *fairness::SymmetryModeFromName(options.symmetry);
+    // A seed from the clock is shown before the work, so that even a run
+    // that goes wrong can be made again.
+    const std::uint64_t seed = options.seed.value_or(shell::RandomSource::ClockSeed());
+    if (!options.seed) {
+        std::cerr << "Seed: " << seed << '\n' << std::flush;
+    }
 
     Session session;
     const bool existed = LevelExists(options.level);
@@ -109,7 +118,7 @@ void RunGenerate(const GenerateOptions& options)
         host.RedrawMap();
     }
     CliHost host(session.state, session.image, true, true);
-    terrain::RandomLevel(session.state, host).Run(inputs, options.seed);
+    terrain::RandomLevel(session.state, host).Run(inputs, seed);
     SaveLevelOrFail(session, options.level);
     for (const std::string& message : host.Messages()) {
         std::cerr << message << '\n';
@@ -147,6 +156,12 @@ void AddTerrainCommands(CLI::App& app)
     generate->add_flag("--no-shamans", options->noShamans, "Place no shamans");
     generate->add_option("--players", options->players, "Players who get a shaman: letters of B, R, Y, G")
         ->capture_default_str();
+    generate
+        ->add_option("--symmetry", options->symmetry,
+                     "Make the level symmetric: none, mirror-x, mirror-y, point or quad (in the two-fold modes "
+                     "Blue pairs with Red and Yellow with Green; quad places all four)")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"none", "mirror-x", "mirror-y", "point", "quad"}));
     generate->callback([options] { RunGenerate(*options); });
 }
 

@@ -18,5 +18,6 @@ int main(int argc, char** argv)
     tervale::cli::AddPreviewCommands(app);
     tervale::cli::AddHeightmapCommands(app);
     tervale::cli::AddBackupCommands(app);
+    tervale::cli::AddFairnessCommands(app);
     return tervale::cli::RunCommandLine(app, argc, argv, std::cerr);
 }

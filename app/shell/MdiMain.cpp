@@ -13,6 +13,7 @@
 #include "backup/BackupSave.h"
 #include "editors/FrmUnit.h"
 #include "editors/MdiAllies.h"
+#include "fairness/BalanceReport.h"
 #include "heightmap/HeightmapCommands.h"
 #include "level/LevelFiles.h"
 #include "mapview/FrmMap.h"
@@ -25,6 +26,7 @@
 #include "shell/PathDialog.h"
 #include "shell/QtHost.h"
 #include "shell/WindowPlaces.h"
+#include "terrain/BalanceWindow.h"
 #include "terrain/FrmRandom.h"
 #include "terrain/LandscapeFilters.h"
 #include "update/UpdateCommands.h"
@@ -243,6 +245,18 @@ void MdiMain::mnuCreateRandom_Click()
         connect(window, &FrmRandom::RunStarting, this, &MdiMain::RandomMapStarting, Qt::UniqueConnection);
         connect(window, &FrmRandom::RunFinished, this, &MdiMain::RandomMapFinished, Qt::UniqueConnection);
     }
+}
+
+void MdiMain::mnuBalance_Click()
+{
+    auto* window = findChild<BalanceWindow*>();
+    if (window == nullptr) {
+        window = new BalanceWindow(this);
+    }
+    window->ShowReport(fairness::MeasureBalance(m_state.Level));
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void MdiMain::mnuPathChange_Click()

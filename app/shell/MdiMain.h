@@ -101,6 +101,9 @@ public:
     void mnuSmoothLS_Click();
     void mnuMakeMoreRelief_Click();
     void mnuCreateRandom_Click();
+    // Measures the level and shows its balance report, in the one balance
+    // window (made when first asked for).
+    void mnuBalance_Click();
     void mnuPathChange_Click();
     void mnuHelpContents_Click();
     void mnuAbout_Click();

@@ -160,6 +160,7 @@ void MdiMain::BuildActionsMenu()
     NewItem(map, "Make more relief", "mnuMakeMoreRelief", [this] { mnuMakeMoreRelief_Click(); });
     NewSeparator(map, "mnustreep8370");
     NewItem(map, "Create random map!", "mnuCreateRandom", [this] { mnuCreateRandom_Click(); });
+    NewItem(actions, "Balance...", "mnuBalance", [this] { mnuBalance_Click(); });
     QMenu* preferences = NewMenu(actions, "Preferences", "mnuPref");
     NewItem(preferences, "Change path...", "mnuPathChange", [this] { mnuPathChange_Click(); });
 }

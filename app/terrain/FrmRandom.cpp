@@ -3,15 +3,18 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColor>
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 #include "editors/ToolWindow.h"
@@ -30,6 +33,17 @@ const std::array<PlayerBox, 4> PlayerBoxes{{{"chkBlue", "Shape1", QColor(0, 0, 2
                                             {"chkYellow", "Shape3", QColor(255, 255, 0)},
                                             {"chkGreen", "Shape4", QColor(0, 255, 0)}}};
 constexpr int ShapePixels = 12;
+
+// The symmetry list: what each entry says, in the engine's order of modes.
+struct SymmetryEntry {
+    fairness::SymmetryMode mode;
+    const char* text;
+};
+const std::array<SymmetryEntry, 5> SymmetryEntries{{{fairness::SymmetryMode::None, "None"},
+                                                    {fairness::SymmetryMode::MirrorX, "Mirror left-right (mirror-x)"},
+                                                    {fairness::SymmetryMode::MirrorY, "Mirror top-bottom (mirror-y)"},
+                                                    {fairness::SymmetryMode::Point, "Half turn (point)"},
+                                                    {fairness::SymmetryMode::Quad, "Quarter turns (quad)"}}};
 
 std::string Text(const QLineEdit* box)
 {
@@ -70,6 +84,7 @@ FrmRandom::FrmRandom(shell::ProgramState& state, shell::Host& host, const std::f
     m_chkShamen = NewCheckBox(units, "chkShamen", "Place shamen:");
     unitRows->addWidget(m_chkShamen, 2, 0, Qt::AlignBottom);
     unitRows->addWidget(NewPlayerBoxes(units), 2, 1);
+    layout->addLayout(NewFairRows());
 
     m_cmdCreate = NewPictureButton(this, "cmdCreate", "Create the map!");
     SetButtonPicture(*m_cmdCreate, programFolder, "create.gif");
@@ -121,6 +136,45 @@ QWidget* FrmRandom::NewPlayerBoxes(QWidget* parent)
     return row;
 }
 
+QGridLayout* FrmRandom::NewFairRows()
+{
+    auto* rows = new QGridLayout;
+    rows->setObjectName("fairRows");
+    auto* seedLabel = new QLabel("Seed:", this);
+    seedLabel->setObjectName("lblSeed");
+    m_txtSeed = new QLineEdit(this);
+    m_txtSeed->setObjectName("txtSeed");
+    m_txtSeed->setPlaceholderText("new each time");
+    m_txtSeed->setToolTip("Empty: a new seed from the clock each time. The same seed and counts make the same map.");
+    m_txtSeed->setValidator(new QRegularExpressionValidator(QRegularExpression("\\s*[0-9]{0,20}\\s*"), m_txtSeed));
+    seedLabel->setBuddy(m_txtSeed);
+    m_lblSeedUsed = new QLabel(this);
+    m_lblSeedUsed->setObjectName("lblSeedUsed");
+    m_lblSeedUsed->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    rows->addWidget(seedLabel, 0, 0);
+    rows->addWidget(m_txtSeed, 0, 1);
+    rows->addWidget(m_lblSeedUsed, 0, 2);
+
+    auto* symmetryLabel = new QLabel("Symmetry:", this);
+    symmetryLabel->setObjectName("lblSymmetry");
+    m_cboSymmetry = new QComboBox(this);
+    m_cboSymmetry->setObjectName("cboSymmetry");
+    for (const SymmetryEntry& entry : SymmetryEntries) {
+        m_cboSymmetry->addItem(entry.text, QString::fromStdString(fairness::SymmetryModeName(entry.mode)));
+    }
+    m_cboSymmetry->setToolTip("A symmetric map gives every player the same land: Blue pairs with Red and Yellow "
+                              "with Green, and quarter turns place all four.");
+    symmetryLabel->setBuddy(m_cboSymmetry);
+    rows->addWidget(symmetryLabel, 1, 0);
+    rows->addWidget(m_cboSymmetry, 1, 1, 1, 2);
+    return rows;
+}
+
+terrain::SeedText FrmRandom::SeedInput() const
+{
+    return terrain::ReadSeedText(Text(m_txtSeed));
+}
+
 terrain::RandomLevelInputs FrmRandom::Inputs() const
 {
     terrain::RandomLevelInputs inputs;
@@ -134,6 +188,7 @@ terrain::RandomLevelInputs FrmRandom::Inputs() const
     for (std::size_t player = 0; player < m_players.size(); ++player) {
         inputs.Players[player] = m_players[player]->isChecked();
     }
+    inputs.Symmetry = SymmetryEntries.at(static_cast<std::size_t>(std::max(m_cboSymmetry->currentIndex(), 0))).mode;
     return inputs;
 }
 
@@ -143,6 +198,11 @@ void FrmRandom::cmdCreate_Click()
         return;
     }
     const terrain::RandomLevelInputs inputs = Inputs();
+    const terrain::SeedText seedText = SeedInput();
+    if (!seedText.Valid) {
+        m_host.ShowMessage(terrain::BadSeedMessage, "Create Random Map", shell::MessageButtons::Ok);
+        return;
+    }
     if (terrain::IsLongRun(inputs) && m_host.ShowMessage(terrain::LongRunQuestion, "Create Random Map",
                                                          shell::MessageButtons::YesNo) != shell::MessageAnswer::Yes) {
         return;
@@ -153,10 +213,12 @@ void FrmRandom::cmdCreate_Click()
     frame.showMinimized();
     // The generator lets events run after the window is minimised and after
     // every step, so the map and the status bar show its progress.
+    const std::uint64_t seed = seedText.Seed.value_or(shell::RandomSource::ClockSeed());
     terrain::RandomLevel generator(m_state, m_host);
-    if (generator.Run(inputs)) {
-        m_host.SetStatusText(terrain::RunSummary(inputs));
+    if (generator.Run(inputs, seed)) {
+        m_host.SetStatusText(terrain::RunSummary(inputs, seed));
     }
+    m_lblSeedUsed->setText(QStringLiteral("Seed used: %1").arg(seed));
     frame.showNormal();
     frame.hide();
     m_running = false;

@@ -13,7 +13,9 @@
 #include "terrain/RandomLevel.h"
 
 class QCheckBox;
+class QComboBox;
 class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QToolButton;
 
@@ -24,7 +26,9 @@ namespace tervale::app {
 // runs the window is minimised and the generator's status texts and redraws
 // go through the host; at the end the window is restored and hidden, keeping
 // what the user entered. A window the user closes is discarded (see
-// FrmRandomHolder).
+// FrmRandomHolder). The seed box asks for a seed (empty: a new one from the
+// clock each run); after a run the label beside it shows the seed used, so
+// that the level can be made again, in the window or with tervale-cli.
 class FrmRandom final : public QWidget {
     Q_OBJECT
 
@@ -34,6 +38,8 @@ public:
 
     // The generator's inputs as the controls hold them now.
     terrain::RandomLevelInputs Inputs() const;
+    // The seed box's text as a seed: none for a seed from the clock.
+    terrain::SeedText SeedInput() const;
     bool IsRunning() const { return m_running; }
 
     // Runs the generator on the level.
@@ -56,6 +62,8 @@ private:
                                const char* name, const QString& text);
     static QCheckBox* NewCheckBox(QWidget* parent, const char* name, const QString& text);
     QWidget* NewPlayerBoxes(QWidget* parent);
+    // The rows of the seed and the symmetry.
+    QGridLayout* NewFairRows();
 
     shell::ProgramState& m_state;
     shell::Host& m_host;
@@ -68,6 +76,9 @@ private:
     QCheckBox* m_chkDelete = nullptr;
     QCheckBox* m_chkShamen = nullptr;
     std::array<QCheckBox*, 4> m_players{};
+    QLineEdit* m_txtSeed = nullptr;
+    QLabel* m_lblSeedUsed = nullptr;
+    QComboBox* m_cboSymmetry = nullptr;
     QToolButton* m_cmdCreate = nullptr;
 };
 

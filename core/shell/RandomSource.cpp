@@ -15,8 +15,13 @@ void RandomSource::Seed(std::uint64_t seed)
 
 void RandomSource::SeedFromTimeOfDay()
 {
+    Seed(ClockSeed());
+}
+
+std::uint64_t RandomSource::ClockSeed()
+{
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    Seed(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
 }
 
 float RandomSource::FromScript()

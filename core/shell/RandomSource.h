@@ -18,8 +18,11 @@ public:
     explicit RandomSource(std::uint64_t seed = DefaultSeed);
 
     void Seed(std::uint64_t seed);
-    // Seeds from the time of day, as the random level generator does.
+    // Seeds from the time of day: Seed(ClockSeed()).
     void SeedFromTimeOfDay();
+    // A seed drawn from the clock, the microseconds since 1970, for work that
+    // reports the seed it used so that it can be made again.
+    static std::uint64_t ClockSeed();
 
     float Next()
     {

@@ -1,10 +1,12 @@
 #include "terrain/RandomLevel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
+#include "fairness/Symmetrize.h"
 #include "shell/NumberText.h"
 #include "terrain/LandscapeFilters.h"
 
@@ -95,6 +97,22 @@ int CountFromText(std::string_view text)
     return static_cast<int>(std::clamp(shell::RoundHalfEven(shell::LeadingNumber(text)), low, high));
 }
 
+SeedText ReadSeedText(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const std::string_view digits = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+    std::uint64_t seed = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), seed);
+    if (error != std::errc{} || end != digits.data() + digits.size() ||
+        !std::isdigit(static_cast<unsigned char>(digits.front()))) {
+        return {false, std::nullopt};
+    }
+    return {true, seed};
+}
+
 double FilterCountFromText(std::string_view text)
 {
     return shell::LeadingNumber(text);
@@ -112,22 +130,26 @@ bool IsLongRun(const RandomLevelInputs& inputs)
     return std::max({inputs.Islands, inputs.Lands, inputs.Forests, inputs.WildMen}) > LongRunCount;
 }
 
-std::string RunSummary(const RandomLevelInputs& inputs)
+std::string RunSummary(const RandomLevelInputs& inputs, std::optional<std::uint64_t> seed)
 {
+    std::string extra;
+    if (seed) {
+        extra += ", seed " + std::to_string(*seed);
+    }
+    if (inputs.Symmetry != fairness::SymmetryMode::None) {
+        extra += ", symmetry " + fairness::SymmetryModeName(inputs.Symmetry);
+    }
     return "Created a random map: " + std::to_string(std::max(inputs.Islands, 0)) + " islands, " +
            std::to_string(std::max(inputs.Lands, 0)) + " low-lands, " +
            StatusNumber(std::max(std::floor(inputs.Filters), 0.0)) + " land filters, " +
            std::to_string(std::max(inputs.Forests, 0)) + " forests, " + std::to_string(std::max(inputs.WildMen, 0)) +
-           " wildmen-groups";
+           " wildmen-groups" + extra;
 }
 
 bool RandomLevel::Run(const RandomLevelInputs& inputs, std::optional<std::uint64_t> seed)
 {
-    if (seed) {
-        m_state.Random.Seed(*seed);
-    } else {
-        m_state.Random.SeedFromTimeOfDay();
-    }
+    m_seed = seed ? *seed : shell::RandomSource::ClockSeed();
+    m_state.Random.Seed(m_seed);
     // What a stopped run puts back; a copy of under 100 KB beside a run of milliseconds at least.
     const level::Level before = m_state.Level;
     const int selected = m_state.Map.SelectedObject;
@@ -151,20 +173,25 @@ bool RandomLevel::Run(const RandomLevelInputs& inputs, std::optional<std::uint64
 
 void RandomLevel::Phases(const RandomLevelInputs& inputs)
 {
+    SetSymmetry(inputs.Symmetry);
     WaitAndCheck(); // the window has just been minimised
     DeleteOldMap(inputs.DeleteOld);
     CreateIslands(inputs.Islands);
     CreateLowLands(inputs.Lands);
     FilterLandscape(inputs.Filters);
     CheckStop();
-    PlantForests(m_state.Level, m_state.Random, m_host, inputs.Forests);
+    PlantForests(m_state.Level, m_state.Random, m_host, inputs.Forests, m_symmetry);
     CheckStop();
-    PlaceWildMen(m_state.Level, m_state.Random, m_host, inputs.WildMen);
+    PlaceWildMen(m_state.Level, m_state.Random, m_host, inputs.WildMen, m_symmetry);
     CheckStop();
     mnuSpread_Click(m_state, m_host);
     RedrawAndWait();
     if (inputs.PlaceShamen) {
-        PlaceShamans(m_state.Level.Objects, m_host, m_landmasses, inputs.Players);
+        PlaceShamans(m_state.Level.Objects, m_host, m_landmasses, m_symmetry.PlayersToPlace(inputs.Players),
+                     m_symmetry);
+    }
+    if (m_symmetry.IsSymmetric()) {
+        ApplySymmetry();
     }
     m_host.DoEvents();
     m_host.RedrawMap();
@@ -192,8 +219,7 @@ void RandomLevel::CreateIslands(int count)
     std::vector<std::int32_t> raises(HeightMap::CellCount, 0);
     for (int i = 1; i <= count; ++i) {
         cells.clear();
-        const int seedX = random.NextInt(Size) + 1;
-        const int seedY = random.NextInt(Size) + 1;
+        const auto [seedX, seedY] = DrawSeedCell();
         cells.push_back({static_cast<std::int16_t>(seedX), static_cast<std::int16_t>(seedY)});
         raises[HeightMap::Index(seedX, seedY)] += IslandSteps;
         m_host.SetStatusText("Phase 2: Creating Island: " + Progress(i, count));
@@ -225,8 +251,7 @@ void RandomLevel::CreateLowLands(int count)
     for (int i = 1; i <= count; ++i) {
         listed.Clear(cells);
         cells.clear();
-        const int seedX = random.NextInt(Size) + 1;
-        const int seedY = random.NextInt(Size) + 1;
+        const auto [seedX, seedY] = DrawSeedCell();
         const auto base = static_cast<std::int16_t>(random.NextInt(1024));
         map.Heights(seedX, seedY) = base;
         ++m_heightWrites;
@@ -265,6 +290,35 @@ void RandomLevel::FilterLandscape(double passes)
         m_heightWrites += HeightMap::CellCount;
         RedrawAndWait();
     }
+}
+
+std::pair<int, int> RandomLevel::DrawSeedCell()
+{
+    // Without symmetry every cell lies in the source region: one x, one y.
+    for (;;) {
+        const int x = m_state.Random.NextInt(Size) + 1;
+        const int y = m_state.Random.NextInt(Size) + 1;
+        if (m_symmetry.CellInSource(x, y)) {
+            return {x, y};
+        }
+    }
+}
+
+void RandomLevel::ApplySymmetry()
+{
+    m_host.SetStatusText("Symmetry: " + fairness::SymmetryModeName(m_symmetry.Mode()));
+    // Nature may give way to the images; the players' objects may not.
+    const fairness::SymmetrizeResult result =
+        fairness::Symmetrize(m_state.Level, m_symmetry.Mode(), fairness::ObjectOverflow::DropNature);
+    if (!result.Done) {
+        m_host.ShowMessage(result.Message, "Tervale", shell::MessageButtons::Ok);
+    }
+    for (int* slot : {&m_state.Map.SelectedObject, &m_state.Map.HoverObject}) {
+        if (*slot >= 1 && *slot <= level::ObjectTable::SlotCount && m_state.Level.Objects.Record(*slot).IsFree()) {
+            *slot = 0;
+        }
+    }
+    m_state.Map.Cache.InvalidateAll();
 }
 
 void RandomLevel::WaitAndCheck()

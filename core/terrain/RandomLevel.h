@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "fairness/Symmetry.h"
 #include "shell/Host.h"
 #include "shell/ProgramState.h"
 #include "terrain/RandomObjects.h"
@@ -23,6 +25,9 @@ struct RandomLevelInputs {
     bool DeleteOld = true;
     bool PlaceShamen = true;
     std::array<bool, 4> Players{true, true, true, true}; // blue, red, yellow, green
+    // A symmetric mode grows the level in the source region and then makes it
+    // symmetric; None leaves every draw as it always was.
+    fairness::SymmetryMode Symmetry = fairness::SymmetryMode::None;
 };
 
 // A count as the generator's window reads it: the number the text begins with
@@ -30,6 +35,17 @@ struct RandomLevelInputs {
 int CountFromText(std::string_view text);
 // A filter pass count: the number the text begins with, not rounded.
 double FilterCountFromText(std::string_view text);
+
+// The seed box's text: blank asks for a seed drawn from the clock; otherwise
+// decimal digits of a number 0..18446744073709551615, blanks around them
+// allowed. Anything else is not a seed.
+struct SeedText {
+    bool Valid = true;
+    std::optional<std::uint64_t> Seed; // none: draw one from the clock
+};
+SeedText ReadSeedText(std::string_view text);
+inline constexpr char BadSeedMessage[] =
+    "The seed must be a whole number from 0 to 18446744073709551615, or empty for a new seed each time.";
 
 // A number in a status text, in its shortest plain decimal form (3, 2.5).
 std::string StatusNumber(double value);
@@ -39,8 +55,9 @@ std::string StatusNumber(double value);
 inline constexpr int LongRunCount = 1000;
 inline constexpr char LongRunQuestion[] = "This may take a long time. Go on?";
 bool IsLongRun(const RandomLevelInputs& inputs);
-// What a finished run made, for the status bar.
-std::string RunSummary(const RandomLevelInputs& inputs);
+// What a finished run made, for the status bar: the counts, then the seed
+// when given and the symmetry when there is one.
+std::string RunSummary(const RandomLevelInputs& inputs, std::optional<std::uint64_t> seed = std::nullopt);
 
 // The random level generator. It builds a level in place in seven phases,
 // shown in the status bar, and redraws the map after every island, low-land
@@ -51,16 +68,23 @@ class RandomLevel {
 public:
     RandomLevel(shell::ProgramState& state, shell::Host& host) : m_state(state), m_host(host) {}
 
-    // The whole run: the random source seeded from the time of day (or from
-    // the seed given), then phases 1 to 7, then a last redraw. After every step that lets events run, the
-    // run asks the host whether to stop; when told to, it puts the level (and
-    // the selection) back exactly as it was before the run, redraws and
-    // returns false.
+    // The whole run: the random source seeded with the seed given, or with
+    // one drawn from the clock, then phases 1 to 7, with a symmetric mode the
+    // status "Symmetry: MODE" and the level made symmetric, then a last
+    // redraw. After every step that lets events run, the run asks the host
+    // whether to stop; when told to, it puts the level (and the selection)
+    // back exactly as it was before the run, redraws and returns false.
     bool Run(const RandomLevelInputs& inputs, std::optional<std::uint64_t> seed = std::nullopt);
+    // The seed of the last run, given or drawn: the same seed and inputs make
+    // the same level again.
+    std::uint64_t Seed() const { return m_seed; }
 
     // Phase 1: with deleteOld, every height 0 and the object table emptied,
     // then the whole map redrawn. Starts an empty landmass list either way.
     void DeleteOldMap(bool deleteOld);
+    // With a symmetric mode, the seed cells of islands and low-lands are drawn
+    // again until they lie in the source region.
+    void SetSymmetry(fairness::SymmetryMode mode) { m_symmetry = fairness::Symmetry(mode); }
     // Phase 2: islands grown by budding over 150 steps. Each entry of the
     // island's cell list raises its cell by one per step (from at most 512)
     // and buds in one case of 15 to a cell −3..+3 away each way; a cell may be
@@ -84,11 +108,17 @@ private:
     void WaitAndCheck();
     void CheckStop();
     void RedrawAndWait();
+    // A seed cell of an island or low-land, drawn again until in the source region.
+    std::pair<int, int> DrawSeedCell();
+    // Makes the level symmetric; objects that no longer exist are no longer selected.
+    void ApplySymmetry();
 
     shell::ProgramState& m_state;
     shell::Host& m_host;
     std::vector<Landmass> m_landmasses;
     std::uint64_t m_heightWrites = 0;
+    std::uint64_t m_seed = 0;
+    fairness::Symmetry m_symmetry;
 };
 
 } // namespace tervale::terrain

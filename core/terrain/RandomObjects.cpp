@@ -30,11 +30,22 @@ bool IsLand(const HeightMap& map, int x, int y)
     return map.Heights(x, y) >= 1;
 }
 
-bool HasLandForGroups(const HeightMap& map)
+std::uint8_t Position(int cell)
+{
+    return static_cast<std::uint8_t>(2 * cell);
+}
+
+// A group may start on a land cell whose object lies in the source region.
+bool CanStart(const HeightMap& map, const fairness::Symmetry& symmetry, int x, int y)
+{
+    return IsLand(map, x, y) && symmetry.PositionInSource(Position(x), Position(y));
+}
+
+bool HasLandForGroups(const HeightMap& map, const fairness::Symmetry& symmetry)
 {
     for (int y = 1; y <= GroupLimit; ++y) {
         for (int x = 1; x <= GroupLimit; ++x) {
-            if (IsLand(map, x, y)) {
+            if (CanStart(map, symmetry, x, y)) {
                 return true;
             }
         }
@@ -42,14 +53,9 @@ bool HasLandForGroups(const HeightMap& map)
     return false;
 }
 
-std::uint8_t Position(int cell)
-{
-    return static_cast<std::uint8_t>(2 * cell);
-}
-
 // Finds a group's cells and hands each member's cell to place(x, y).
 template <typename Place>
-void PlaceGroup(const HeightMap& map, shell::RandomSource& random, Place place)
+void PlaceGroup(const HeightMap& map, shell::RandomSource& random, const fairness::Symmetry& symmetry, Place place)
 {
     int x = 0;
     int y = 0;
@@ -57,7 +63,7 @@ void PlaceGroup(const HeightMap& map, shell::RandomSource& random, Place place)
     for (int tries = 0; tries < MaxPlacementTries && !started; ++tries) {
         x = random.NextInt(GroupLimit) + 1;
         y = random.NextInt(GroupLimit) + 1;
-        started = IsLand(map, x, y);
+        started = CanStart(map, symmetry, x, y);
     }
     if (!started) {
         return;
@@ -78,10 +84,11 @@ void PlaceGroup(const HeightMap& map, shell::RandomSource& random, Place place)
 
 // The groups of phases 5 and 6, with the status text before each.
 template <typename Place>
-void PlaceGroups(const HeightMap& map, shell::Host& host, const std::string& status, int count, Place place)
+void PlaceGroups(const HeightMap& map, const fairness::Symmetry& symmetry, shell::Host& host, const std::string& status,
+                 int count, Place place)
 {
     // Without land no group can start; the status texts still show.
-    const bool land = HasLandForGroups(map);
+    const bool land = HasLandForGroups(map, symmetry);
     for (int i = 1; i <= count; ++i) {
         host.SetStatusText(status + std::to_string(i) + "/" + std::to_string(count) + ")");
         if (land) {
@@ -112,10 +119,12 @@ double ShamanDistance(const ShamanCell& shaman, const Landmass& landmass)
     return std::sqrt(dx * dx + dy * dy);
 }
 
-void PlaceShamanWithEscort(level::ObjectTable& objects, const Landmass& landmass, int player)
+void PlaceShamanWithEscort(level::ObjectTable& objects, const Landmass& landmass, int player,
+                           const fairness::Symmetry& symmetry)
 {
-    const double x = 2 * landmass.CentreX;
-    const double y = 2 * landmass.CentreY;
+    double x = 2 * landmass.CentreX;
+    double y = 2 * landmass.CentreY;
+    symmetry.HoldGroupInSource(x, y, 2);
     AddObject(objects, HeldPosition(x), HeldPosition(y), ShamanKind, ShamanClass, static_cast<std::uint8_t>(player));
     constexpr std::array<std::pair<int, int>, 6> escort{{{-2, -2}, {-2, 0}, {-2, 2}, {2, -2}, {2, 0}, {2, 2}}};
     for (const auto& [dx, dy] : escort) {
@@ -141,31 +150,37 @@ void AddObject(level::ObjectTable& objects, std::uint8_t posX, std::uint8_t posY
     record.Player = player;
 }
 
-void PlantForests(level::Level& level, shell::RandomSource& random, shell::Host& host, int forestCount)
+void PlantForests(level::Level& level, shell::RandomSource& random, shell::Host& host, int forestCount,
+                  const fairness::Symmetry& symmetry)
 {
-    PlaceGroups(level.Map, host, "Phase 5: Planting Forests... (", forestCount, [&] {
-        PlaceGroup(level.Map, random, [&](int x, int y) {
+    PlaceGroups(level.Map, symmetry, host, "Phase 5: Planting Forests... (", forestCount, [&] {
+        PlaceGroup(level.Map, random, symmetry, [&](int x, int y) {
             const auto kind = static_cast<std::uint8_t>(random.NextInt(6) + 1);
             AddObject(level.Objects, Position(x), Position(y), kind, TreeClass, level::Player::Nature);
         });
     });
 }
 
-void PlaceWildMen(level::Level& level, shell::RandomSource& random, shell::Host& host, int groupCount)
+void PlaceWildMen(level::Level& level, shell::RandomSource& random, shell::Host& host, int groupCount,
+                  const fairness::Symmetry& symmetry)
 {
-    PlaceGroups(level.Map, host, "Phase 6: Placing Wildmen... (", groupCount, [&] {
-        PlaceGroup(level.Map, random, [&](int x, int y) {
+    PlaceGroups(level.Map, symmetry, host, "Phase 6: Placing Wildmen... (", groupCount, [&] {
+        PlaceGroup(level.Map, random, symmetry, [&](int x, int y) {
             AddObject(level.Objects, Position(x), Position(y), WildManKind, WildManClass, level::Player::Nature);
         });
     });
 }
 
 void PlaceShamans(level::ObjectTable& objects, shell::Host& host, std::vector<Landmass>& landmasses,
-                  const std::array<bool, 4>& players)
+                  const std::array<bool, 4>& players, const fairness::Symmetry& symmetry)
 {
     // One score per landmass position; removing a landmass does not move them.
     std::vector<std::int32_t> scores(landmasses.size(), 0);
     std::array<ShamanCell, PlayerTotal> shamans{};
+    // Blue's turn fills the scores from the sizes. A symmetric level, whose
+    // pairs may start with Yellow, fills them in the turn of the first player
+    // placed instead.
+    bool scored = false;
     for (int i = 1; i <= PlayerTotal; ++i) {
         shamans[static_cast<std::size_t>(i - 1)] = ShamanCell{};
         host.SetStatusText("Phase 7: Placing Shamans... (" + std::to_string(i) + "/4)");
@@ -177,7 +192,7 @@ void PlaceShamans(level::ObjectTable& objects, shell::Host& host, std::vector<La
         for (std::size_t k = 0; k < landmasses.size(); ++k) {
             const Landmass& landmass = landmasses[k];
             std::int32_t& score = scores[k];
-            if (i == 1) {
+            if (symmetry.IsSymmetric() ? !scored : i == 1) {
                 score = landmass.Size;
             } else {
                 for (int p = 1; p <= i; ++p) {
@@ -197,9 +212,10 @@ void PlaceShamans(level::ObjectTable& objects, shell::Host& host, std::vector<La
             host.ShowMessage(NoLandForShamanMessage, "Tervale", shell::MessageButtons::Ok);
             return;
         }
+        scored = true;
         const Landmass landmass = landmasses[chosen];
         shamans[static_cast<std::size_t>(i - 1)] = {landmass.CentreX, landmass.CentreY};
-        PlaceShamanWithEscort(objects, landmass, i - 1);
+        PlaceShamanWithEscort(objects, landmass, i - 1, symmetry);
         landmasses.erase(landmasses.begin() + static_cast<std::ptrdiff_t>(chosen));
     }
 }

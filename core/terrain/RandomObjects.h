@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fairness/Symmetry.h"
 #include "level/Level.h"
 #include "level/ObjectTable.h"
 #include "shell/Host.h"
@@ -37,13 +38,17 @@ void AddObject(level::ObjectTable& objects, std::uint8_t posX, std::uint8_t posY
 // from the previous one until it stands on land (height 1 or more), at position
 // (2x, 2y). A group without a start or a member without land within a fixed
 // number of tries is skipped, so a level with too little land never hangs.
+// With a symmetric mode a start is drawn again until its object lies in the
+// source region too.
 
 // Tree groups, "Phase 5: Planting Forests... (i/count)"; each member draws its
 // kind 1..6 after its cell is found.
-void PlantForests(level::Level& level, shell::RandomSource& random, shell::Host& host, int forestCount);
+void PlantForests(level::Level& level, shell::RandomSource& random, shell::Host& host, int forestCount,
+                  const fairness::Symmetry& symmetry = fairness::Symmetry());
 
 // Wild-man groups, "Phase 6: Placing Wildmen... (i/count)".
-void PlaceWildMen(level::Level& level, shell::RandomSource& random, shell::Host& host, int groupCount);
+void PlaceWildMen(level::Level& level, shell::RandomSource& random, shell::Host& host, int groupCount,
+                  const fairness::Symmetry& symmetry = fairness::Symmetry());
 
 // For each ticked player in the order blue, red, yellow, green, a shaman at
 // the centre of the best-scoring landmass and six wild men one cell to its
@@ -53,9 +58,12 @@ void PlaceWildMen(level::Level& level, shell::RandomSource& random, shell::Host&
 // from a placed shaman (1000 for a player without one) when that is lower. The
 // chosen landmass leaves the list, but the scores stay at their positions.
 // When nothing scores at least 1 the message is shown once and the phase ends.
+// With a symmetric mode the turn of the first player placed, not Blue's, scores
+// by size, so the pair of Yellow and Green alone is placed too.
 // Positions beyond 0..255 (centres in column or row 127 or 128) are held at
-// the edge.
+// the edge. With a symmetric mode a shaman and its escort are moved inwards,
+// a cell at a time, until all of them lie in the source region.
 void PlaceShamans(level::ObjectTable& objects, shell::Host& host, std::vector<Landmass>& landmasses,
-                  const std::array<bool, 4>& players);
+                  const std::array<bool, 4>& players, const fairness::Symmetry& symmetry = fairness::Symmetry());
 
 } // namespace tervale::terrain

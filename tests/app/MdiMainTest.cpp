@@ -94,6 +94,7 @@ TEST_F(MdiMainTest, TheMenuTreeHasItsCaptionsAndNames)
         "    Make more relief mnuMakeMoreRelief",
         "    - mnustreep8370",
         "    Create random map! mnuCreateRandom",
+        "  Balance... mnuBalance",
         "  Preferences mnuPref",
         "    Change path... mnuPathChange",
         "&Help mnuHelp",

@@ -2,10 +2,14 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -18,6 +22,7 @@
 #include "mapview/FrmToolBar.h"
 #include "mapview/MapRenderer.h"
 #include "shell/QtHost.h"
+#include "terrain/BalanceWindow.h"
 #include "terrain/FrmRandom.h"
 #include "terrain/RandomLevel.h"
 
@@ -161,7 +166,8 @@ TEST_F(WholeLevelCommandsTest, ARandomMapEndsWithTheObjectEditorAndStatusBarUpTo
     auto* window = Main().findChild<FrmRandom*>("frmRandom");
     ASSERT_NE(window, nullptr);
     window->cmdCreate_Click();
-    EXPECT_EQ(Editor().Host().StatusText(), terrain::RunSummary(window->Inputs()));
+    const QString seed = window->findChild<QLabel*>("lblSeedUsed")->text().mid(11);
+    EXPECT_EQ(Editor().Host().StatusText(), terrain::RunSummary(window->Inputs(), seed.toULongLong()));
     EXPECT_EQ(State().Map.SelectedObject, 0); // the old objects went with the old map
     EXPECT_TRUE(ObjectEditor().findChild<QLineEdit*>("txtUnitID")->text().isEmpty());
     EXPECT_TRUE(State().Saved.Differs(State().Level));
@@ -240,6 +246,50 @@ TEST_F(WholeLevelCommandsTest, ABrushDragIsOneStep)
     EXPECT_TRUE(State().Level.Map == before) << "one undo takes the whole drag back";
     EXPECT_FALSE(Main().mnuUndo()->isEnabled());
     EXPECT_TRUE(ShowsTheLevel());
+}
+
+// A random map made symmetric in the editor, and its balance report from the
+// Actions menu: four players, every spread exactly 1.
+TEST_F(WholeLevelCommandsTest, BalanceShowsTheReportOfTheLevelAsItIs)
+{
+    auto* actions = Main().findChild<QMenu*>("mnuActions");
+    ASSERT_NE(actions, nullptr);
+    QAction* balance = Main().findChild<QAction*>("mnuBalance");
+    ASSERT_NE(balance, nullptr);
+    EXPECT_TRUE(actions->actions().contains(balance));
+    EXPECT_EQ(balance->text(), "Balance...");
+
+    Main().mnuCreateRandom_Click();
+    auto* window = Main().findChild<FrmRandom*>("frmRandom");
+    ASSERT_NE(window, nullptr);
+    window->findChild<QLineEdit*>("txtSeed")->setText("424242");
+    window->findChild<QComboBox*>("cboSymmetry")->setCurrentIndex(4);
+    window->cmdCreate_Click();
+    EXPECT_EQ(window->findChild<QLabel*>("lblSeedUsed")->text(), "Seed used: 424242");
+
+    balance->trigger();
+    auto* report = Main().findChild<BalanceWindow*>();
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->isVisible());
+    QTableWidget* table = report->Table();
+    ASSERT_EQ(table->rowCount(), 5);
+    const QStringList players{"Blue", "Red", "Yellow", "Green", "Spread"};
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(table->verticalHeaderItem(row)->text(), players[row]);
+    }
+    EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "Land 20");
+    for (int column = 1; column < table->columnCount(); ++column) {
+        EXPECT_EQ(table->item(4, column)->text(), "1.00") << column;
+        EXPECT_EQ(table->item(0, column)->text(), table->item(2, column)->text()) << column;
+    }
+    EXPECT_EQ(report->SymmetryLabel()->text(), "The level is symmetric: quad.");
+
+    // Measured again on each command: with the objects gone there is nothing to compare.
+    Main().mnuDeleteAllObjects_Click();
+    balance->trigger();
+    EXPECT_EQ(Main().findChildren<BalanceWindow*>().size(), 1);
+    EXPECT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(report->SymmetryLabel()->text(), "No player has a shaman: there is nothing to compare.");
 }
 
 } // namespace

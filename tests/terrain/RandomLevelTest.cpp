@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,31 @@ TEST(RandomLevelInputTest, CountsAndNumbersReadAsTheWindowDoes)
     EXPECT_EQ(StatusNumber(3), "3");
     EXPECT_EQ(StatusNumber(2.5), "2.5");
     EXPECT_EQ(StatusNumber(0.1), "0.1");
+}
+
+TEST(RandomLevelInputTest, TheSeedBoxTakesDigitsOfA64BitNumberOrNothing)
+{
+    const struct {
+        const char* text;
+        bool valid;
+        std::optional<std::uint64_t> seed;
+    } cases[] = {
+        {"", true, std::nullopt},
+        {"   ", true, std::nullopt},
+        {"0", true, 0},
+        {" 123456789 ", true, 123456789},
+        {"18446744073709551615", true, 18446744073709551615ULL},
+        {"18446744073709551616", false, std::nullopt},
+        {"-5", false, std::nullopt},
+        {"+5", false, std::nullopt},
+        {"12ab", false, std::nullopt},
+        {"1 2", false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const SeedText read = ReadSeedText(c.text);
+        EXPECT_EQ(read.Valid, c.valid) << '"' << c.text << '"';
+        EXPECT_EQ(read.Seed, c.seed) << '"' << c.text << '"';
+    }
 }
 
 // The growth of islands and low-lands as the rules state them, one entry and
@@ -281,6 +307,52 @@ TEST_F(RandomLevelTest, TheSameSeedMakesTheSameLevel)
     EXPECT_TRUE(std::equal(Objects().begin(), Objects().end(), other.state.Level.Objects.begin()));
     EXPECT_EQ(session.image.Pixels(), other.image.Pixels());
     EXPECT_GT(Objects().FirstFreeSlot(), 1);
+}
+
+// FNV-1a over a saved pair, .DAT then .HDR.
+std::uint64_t PairChecksum(const test::TempFolder& folder, const std::string& name)
+{
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const char* extension : {".DAT", ".HDR"}) {
+        for (const std::uint8_t byte : test::ReadBytes(folder / (name + extension))) {
+            hash = (hash ^ byte) * 1099511628211ULL;
+        }
+    }
+    return hash;
+}
+
+// Levels made with fixed seeds, kept as checksums of their saved pairs: a
+// change anywhere in the generator's draws, phases or redraws shows here.
+TEST(RandomLevelPinnedTest, FixedSeedsStillMakeTheLevelsTheyAlwaysMade)
+{
+    RandomLevelInputs small = NoCounts();
+    small.Islands = 3;
+    small.Lands = 2;
+    small.Filters = 2.5;
+    small.Forests = 4;
+    small.WildMen = 3;
+    small.PlaceShamen = true;
+    small.Players = {true, false, false, true};
+    const struct {
+        const char* name;
+        RandomLevelInputs inputs;
+        std::uint64_t seed;
+        std::uint64_t checksum;
+    } cases[] = {
+        {"defaults", RandomLevelInputs{}, 2024, 0xbde8bdfb7758dc7cULL},
+        {"small", small, 7, 0xaf6e7dbdf2a210c3ULL},
+    };
+    test::TempFolder folder;
+    for (const auto& c : cases) {
+        // An empty level as the editor shows it, drawn once, as tervale-cli
+        // generate starts a new pair.
+        test::LevelSession session;
+        session.state.Map.Cache.InvalidateAll();
+        session.host.RedrawMap();
+        ASSERT_TRUE(RandomLevel(session.state, session.host).Run(c.inputs, c.seed));
+        ASSERT_TRUE(session.Save((folder / c.name).string()).ok);
+        EXPECT_EQ(PairChecksum(folder, c.name), c.checksum) << c.name;
+    }
 }
 
 TEST(RandomLevelInputTest, OnlyCountsFarAboveTheDefaultsMakeALongRun)
