@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <utility>
 
 #include "mapview/MapEditing.h"
 
@@ -108,7 +109,24 @@ void MapPictureView::Repaint(const QRect& area)
     const QRect inside = area & rect();
     if (!inside.isEmpty()) {
         m_requested += inside;
-        update(inside);
+        if (m_pointerEdits > 0) {
+            m_paintAtEnd += inside;
+        } else {
+            update(inside);
+        }
+    }
+}
+
+void MapPictureView::PointerEdit(const std::function<void()>& edit)
+{
+    // A brush stroke changes the picture at every move: painting the change
+    // at once, within the pointer's event, spares the round trip of a posted
+    // update through the event loop, which costs more than the paint itself.
+    ++m_pointerEdits;
+    edit();
+    --m_pointerEdits;
+    if (m_pointerEdits == 0 && !m_paintAtEnd.isEmpty()) {
+        repaint(std::exchange(m_paintAtEnd, QRegion()));
     }
 }
 
@@ -167,7 +185,7 @@ void MapPictureView::mousePressEvent(QMouseEvent* event)
     // A press reports the button that went down.
     if (OnPress) {
         const QPoint at = PicturePixel(event->position());
-        OnPress(ButtonBits(event->button()), at.x(), at.y());
+        PointerEdit([&] { OnPress(ButtonBits(event->button()), at.x(), at.y()); });
     }
 }
 
@@ -184,7 +202,7 @@ void MapPictureView::mouseMoveEvent(QMouseEvent* event)
     // A move reports every button held.
     if (OnMove) {
         const QPoint at = PicturePixel(event->position());
-        OnMove(ButtonBits(event->buttons()), at.x(), at.y());
+        PointerEdit([&] { OnMove(ButtonBits(event->buttons()), at.x(), at.y()); });
     }
 }
 

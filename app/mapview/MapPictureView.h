@@ -65,12 +65,18 @@ protected:
 
 private:
     void Repaint(const QRect& area);
+    // Runs a pointer's edit and paints what it changed before returning.
+    void PointerEdit(const std::function<void()>& edit);
     QRect OutlineArea() const;
 
     QImage m_image;
     double m_scale = 1.0;
     std::vector<QRect> m_outline;
     QRegion m_requested;
+    // While a pointer's edit runs, what it changes waits here to be painted
+    // at its end.
+    int m_pointerEdits = 0;
+    QRegion m_paintAtEnd;
     bool m_panning = false;
     QPointF m_panFrom;
 };

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -229,6 +230,45 @@ TEST_F(MapViewTest, ARedrawRepaintsOnlyWhatItChanged)
     EXPECT_TRUE(repainted.contains(QRect(37, 57, 3, 3))) << "the old marker";
     EXPECT_TRUE(repainted.contains(QRect(47, 59, 3, 3))) << "the new marker";
     EXPECT_LE(repainted.width() * repainted.height(), 32 * 32);
+}
+
+// Records the regions the picture widget paints.
+class PaintRecorder final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            painted.push_back(static_cast<QPaintEvent*>(event)->region());
+        }
+        return false;
+    }
+    std::vector<QRegion> painted;
+};
+
+TEST_F(MapViewTest, ABrushEventIsPaintedOnceBeforeItsEventReturns)
+{
+    State().Level.Map.Fill(299);
+    Main().mnuRedraw_Click();
+    Landscape(4);
+    QApplication::processEvents();
+    PaintRecorder recorder;
+    Picture().installEventFilter(&recorder);
+    const QRect cells(88, 88, 28, 28); // the 8x8 brush's rings around cell (26, 26)
+
+    Pointer(QEvent::MouseButtonPress, QPointF(101, 101), Qt::LeftButton, Qt::LeftButton);
+    ASSERT_EQ(recorder.painted.size(), 1U) << "painted within the event, not posted";
+    EXPECT_TRUE(recorder.painted[0].contains(Picture().WidgetRect(cells)));
+    Pointer(QEvent::MouseButtonRelease, QPointF(101, 101), Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(recorder.painted.size(), 1U) << "and not painted again later";
+
+    // A redraw outside a pointer's event is painted once, when events run.
+    recorder.painted.clear();
+    State().Map.Cache.InvalidateAll();
+    Editor().Host().RedrawMap();
+    QApplication::processEvents();
+    EXPECT_EQ(recorder.painted.size(), 1U);
+    Picture().removeEventFilter(&recorder);
 }
 
 } // namespace
