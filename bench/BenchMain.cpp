@@ -11,6 +11,8 @@ int main(int argc, char** argv)
             {"unchanged redraw (unit mode) / full repaint", "BM_UnchangedRedraw", "BM_FullRepaint", 1.0 / 20},
             {"unchanged redraw (landscape) / full repaint", "BM_UnchangedRedrawLandscape", "BM_FullRepaint", 1.0 / 20},
             {"brush stroke + redraw / full repaint", "BM_BrushStroke", "BM_FullRepaint", 1.0 / 10},
+            {"soft brush, radius 8 + redraw / full repaint", "BM_SoftBrushStroke/8", "BM_FullRepaint", 1.0 / 10},
+            {"soft brush, radius 32 + redraw / full repaint", "BM_SoftBrushStroke/32", "BM_FullRepaint", 1.0 / 4},
             {"load + save / raw read + write", "BM_LoadSave", "BM_RawReadWrite", 3.0},
             {"random level (defaults) / its draws + writes", "BM_RandomLevel", "BM_RandomLevelFloor", 2.0},
             {"pack add to 5000 entries, full / copy of the pack", "BM_PackAddToFull", "BM_PackCopy", 3.0},

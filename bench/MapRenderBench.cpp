@@ -93,4 +93,27 @@ void BM_BrushStroke(benchmark::State& run)
 }
 BENCHMARK(BM_BrushStroke);
 
+// The same with the soft round brush of the radius given, raising and
+// lowering at full strength.
+void BM_SoftBrushStroke(benchmark::State& run)
+{
+    shell::ProgramState state;
+    FillLevel(state);
+    state.Level.Map.Fill(500);
+    state.Map.Mode = mapview::EditMode::Landscape;
+    state.Map.BrushSize = static_cast<int>(run.range(0));
+    state.Map.Sculpt.Shape = sculpt::BrushShape::Soft;
+    mapview::MapImage image;
+    PaintingHost host(state, image);
+    host.RedrawMap();
+    int step = 0;
+    for (auto _ : run) {
+        const int pixel = 20 + (step / 2 * 36) % 470;
+        mapview::EditTerrainAt(state, host, pixel, pixel, step % 2 == 0 ? mapview::LeftButton : mapview::RightButton);
+        ++step;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SoftBrushStroke)->Arg(8)->Arg(32);
+
 } // namespace

@@ -32,7 +32,9 @@ public:
             // With repetitions, the median stands for the benchmark.
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (run.run_type == Run::RT_Iteration || median) {
-                m_times[run.run_name.function_name] =
+                // A benchmark run with arguments is named with them: BM_X/8.
+                const std::string& args = run.run_name.args;
+                m_times[run.run_name.function_name + (args.empty() ? "" : "/" + args)] =
                     run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             }
         }

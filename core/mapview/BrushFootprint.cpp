@@ -30,6 +30,18 @@ std::vector<Run> WrapRun(int from, int length)
     return {{from, length}};
 }
 
+// The same for a run that may lie wholly off the map on either side; length
+// is at most the map's size.
+std::vector<Run> WrapAnyRun(int from, int length)
+{
+    const int start = ((from - 1) % HeightMap::Size + HeightMap::Size) % HeightMap::Size + 1;
+    const int pastEnd = start + length - 1 - HeightMap::Size;
+    if (pastEnd > 0) {
+        return {{start, length - pastEnd}, {1, pastEnd}};
+    }
+    return {{start, length}};
+}
+
 } // namespace
 
 std::optional<Cell> CellAtPixel(int px, int py)
@@ -55,6 +67,29 @@ std::vector<CellRect> BrushFootprint(Cell centre, int brushSize)
         for (const Run& rows : WrapRun(centre.Y - radius, side)) {
             rects.push_back({columns.from, rows.from, columns.length, rows.length});
         }
+    }
+    return rects;
+}
+
+std::vector<CellRect> BrushFootprint(Cell centre, const sculpt::BrushKernel& kernel)
+{
+    if (kernel.Shape() == sculpt::BrushShape::Square) {
+        return BrushFootprint(centre, kernel.Radius());
+    }
+    std::vector<CellRect> rects;
+    const int reach = kernel.Radius() - 1;
+    for (int dy = -reach; dy <= reach;) {
+        const int halfWidth = kernel.HalfWidth(dy);
+        int rows = 1;
+        while (dy + rows <= reach && kernel.HalfWidth(dy + rows) == halfWidth) {
+            ++rows;
+        }
+        for (const Run& columns : WrapAnyRun(centre.X - halfWidth, 2 * halfWidth + 1)) {
+            for (const Run& band : WrapAnyRun(centre.Y + dy, rows)) {
+                rects.push_back({columns.from, band.from, columns.length, band.length});
+            }
+        }
+        dy += rows;
     }
     return rects;
 }

@@ -3,6 +3,8 @@
 #include <optional>
 #include <vector>
 
+#include "sculpt/BrushKernel.h"
+
 namespace tervale::mapview {
 
 // A cell of the height map, 1-based.
@@ -29,5 +31,10 @@ std::optional<Cell> CellAtPixel(int px, int py);
 // a cell: the square of radius size − 1, cut where it wraps across the map's
 // edges into one, two or four rectangles that lie on the map.
 std::vector<CellRect> BrushFootprint(Cell centre, int brushSize);
+
+// The cells a brush of any shape reaches around a cell: for the square the
+// footprint above, for a disc its rows (rows of the same width joined into
+// one rectangle), each cut where it wraps across the map's edges.
+std::vector<CellRect> BrushFootprint(Cell centre, const sculpt::BrushKernel& kernel);
 
 } // namespace tervale::mapview

@@ -1,7 +1,6 @@
 #include "mapview/MapEditing.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -9,56 +8,31 @@
 
 #include "level/HeightMap.h"
 #include "mapview/BrushFootprint.h"
-#include "terrain/LandscapeFilters.h"
+#include "sculpt/Sculpt.h"
 
 namespace tervale::mapview {
 namespace {
 
 using level::HeightMap;
-using terrain::WrappedCoord;
-
-// One layer of the raise and lower brush: every cell within radius of the
-// centre changes by amount once BrushSize reaches minBrushSize. The layers add
-// up, so a size-4 stroke changes the centre by 26 and the rings by 14, 6 and 2.
-struct BrushLayer {
-    int minBrushSize;
-    int radius;
-    int amount;
-};
-constexpr std::array<BrushLayer, 4> BrushLayers{{{4, 3, 2}, {3, 2, 4}, {2, 1, 8}, {1, 0, 12}}};
 
 // The highest value PosX and PosY can hold.
 constexpr int MaxPosition = 255;
 // How far a marker's old place reaches, in position units, when it is erased.
 constexpr int MarkerReach = 4;
 
-void AddToSquare(HeightMap& map, int cx, int cy, int radius, int amount)
+std::optional<sculpt::BrushButton> BrushButtonOf(int button)
 {
-    for (int dx = -radius; dx <= radius; ++dx) {
-        for (int dy = -radius; dy <= radius; ++dy) {
-            std::int16_t& height = map.Heights(WrappedCoord(cx + dx), WrappedCoord(cy + dy));
-            height = static_cast<std::int16_t>(height + amount);
-        }
+    switch (button) {
+    case LeftButton: return sculpt::BrushButton::Left;
+    case RightButton: return sculpt::BrushButton::Right;
+    case MiddleButton: return sculpt::BrushButton::Middle;
+    default: return std::nullopt; // no button, or several at once
     }
 }
 
-void FlattenSquare(HeightMap& map, int cx, int cy, int radius)
+int ClampedHeight(int height)
 {
-    const std::int16_t centre = map.Heights(cx, cy);
-    for (int dx = -radius; dx <= radius; ++dx) {
-        for (int dy = -radius; dy <= radius; ++dy) {
-            map.Heights(WrappedCoord(cx + dx), WrappedCoord(cy + dy)) = centre;
-        }
-    }
-}
-
-void Brush(HeightMap& map, int brushSize, int cx, int cy, int sign)
-{
-    for (const BrushLayer& layer : BrushLayers) {
-        if (brushSize >= layer.minBrushSize) {
-            AddToSquare(map, cx, cy, layer.radius, sign * layer.amount);
-        }
-    }
+    return std::clamp<int>(height, HeightMap::MinHeight, HeightMap::MaxHeight);
 }
 
 // The lowest used slot whose position lies within one unit of (ux, uy) each
@@ -122,14 +96,42 @@ void EditTerrainAt(shell::ProgramState& state, shell::Host& host, int px, int py
     host.SetStatusPanel(2, "X: " + std::to_string(cx));
     host.SetStatusPanel(3, "Y: " + std::to_string(cy));
     map.ClampHeights();
-    switch (button) {
-    case LeftButton: Brush(map, state.Map.BrushSize, cx, cy, +1); break;
-    case RightButton: Brush(map, state.Map.BrushSize, cx, cy, -1); break;
-    case MiddleButton: FlattenSquare(map, cx, cy, state.Map.BrushSize - 1); break;
-    default: return; // no button, or several at once
+    const std::optional<sculpt::BrushButton> brushButton = BrushButtonOf(button);
+    if (!brushButton) {
+        return;
     }
+    const sculpt::BrushSettings& brush = state.Map.Sculpt;
+    sculpt::Dab dab;
+    dab.Tool = sculpt::ToolForButton(brush.Tool, *brushButton);
+    dab.Strength = std::clamp(brush.Strength, sculpt::MinStrength, sculpt::MaxStrength);
+    dab.TargetHeight = brush.PickedHeight.value_or(state.Map.StrokeHeight.value_or(map.Heights(cx, cy)));
+    dab.NoiseSeed = brush.NoiseSeed;
+    sculpt::ApplyDab(map, state.Map.Kernels.Get(brush.Shape, state.Map.BrushSize), dab, cx, cy);
     // Heights outside 0..1024 left by the stroke are clamped by the redraw.
     host.RedrawMap();
+}
+
+void BeginStroke(shell::ProgramState& state, int px, int py)
+{
+    const std::optional<Cell> cell = CellAtPixel(px, py);
+    state.Map.StrokeHeight.reset();
+    if (cell) {
+        state.Map.StrokeHeight = ClampedHeight(state.Level.Map.Heights(cell->X, cell->Y));
+    }
+}
+
+void EndStroke(shell::ProgramState& state)
+{
+    state.Map.StrokeHeight.reset();
+}
+
+void PickFlattenHeight(shell::ProgramState& state, shell::Host& host, int px, int py)
+{
+    if (const std::optional<Cell> cell = CellAtPixel(px, py)) {
+        const int height = ClampedHeight(state.Level.Map.Heights(cell->X, cell->Y));
+        state.Map.Sculpt.PickedHeight = height;
+        host.SetStatusText("Flatten height: " + std::to_string(height));
+    }
 }
 
 void EditObjectsAt(shell::ProgramState& state, ObjectEditorLink& editor, shell::Host& host, int px, int py, int button)

@@ -24,12 +24,15 @@ void InvalidateMarker(ColourCache& cache, int x, int y);
 
 // The landscape brush. The pixel's cell (px \ 4 + 1, py \ 4 + 1) is shown in
 // status panels 1..3 ("Height: ", "X: ", "Y: "); then the heights are clamped
-// and, by button, the cell and the square around it are raised (left), lowered
-// (right) or set to the cell's height (middle), and the map is redrawn.
-// Raising adds 12 at the centre, and 8, 4 and 2 more to the squares of radius
-// 1, 2 and 3 as BrushSize (1..4) reaches 2, 3 and 4; flattening covers the
-// square of radius BrushSize − 1. Squares wrap across the map's edges. A
-// pointer off the map changes nothing and shows nothing.
+// and the brush (shape, BrushSize as its radius, strength) is applied around
+// the cell with the tool the button takes: the left button the chosen tool,
+// the right its opposite, the middle flattens. Then the map is redrawn. The
+// square brush raising at full strength adds 12 at the centre, and 8, 4 and 2
+// more to the squares of radius 1, 2 and 3 as BrushSize reaches 2, 3 and 4;
+// flattening sets the square of radius BrushSize − 1 to the picked height, or
+// else the height where the stroke began, or else the cell's own height.
+// Brushes wrap across the map's edges. A pointer off the map changes nothing
+// and shows nothing.
 void EditTerrainAt(shell::ProgramState& state, shell::Host& host, int px, int py, int button);
 
 // The unit-mode pointer. The pixel's position on the PosX/PosY scale is
@@ -42,6 +45,15 @@ void EditTerrainAt(shell::ProgramState& state, shell::Host& host, int px, int py
 // its old marker for repainting. The map is redrawn after a button's action and
 // whenever the hovered object changes.
 void EditObjectsAt(shell::ProgramState& state, ObjectEditorLink& editor, shell::Host& host, int px, int py, int button);
+
+// A stroke of the landscape brush begins at the pixel (the height there is
+// what the middle button flattens to) or ends.
+void BeginStroke(shell::ProgramState& state, int px, int py);
+void EndStroke(shell::ProgramState& state);
+
+// Ctrl+click in landscape mode: the height of the pixel's cell becomes the
+// height the middle button flattens to, shown in the status bar.
+void PickFlattenHeight(shell::ProgramState& state, shell::Host& host, int px, int py);
 
 // A pointer press or move over the map picture: the brush in landscape mode,
 // the object picker in unit mode.

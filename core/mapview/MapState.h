@@ -1,6 +1,10 @@
 #pragma once
 
+#include <optional>
+
 #include "mapview/ColourCache.h"
+#include "sculpt/BrushKernel.h"
+#include "sculpt/BrushSettings.h"
 
 namespace tervale::mapview {
 
@@ -11,7 +15,12 @@ struct MapState {
     ColourCache Cache;
     int SelectedObject = 0; // slot 1..1000, 0 for none
     int HoverObject = 0;    // slot under the pointer in unit mode, 0 for none
-    int BrushSize = 4;      // 1..4
+    // The brush's radius in cells, 1..32; the size menu's four sizes are 1..4.
+    int BrushSize = 4;
+    sculpt::BrushSettings Sculpt;
+    sculpt::KernelCache Kernels;
+    // The height under the pointer where the stroke being drawn began.
+    std::optional<int> StrokeHeight;
     EditMode Mode = EditMode::Unit;
 };
 

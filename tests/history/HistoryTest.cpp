@@ -279,7 +279,10 @@ TEST_F(HistoryTest, RandomOperationsUndoAndRedoToExactlyTheRecordedStates)
     };
     std::vector<Done> steps;
     std::size_t position = 0;
-    std::optional<std::size_t> savedAt = 0; // the position at the last save, while it can come back
+    // The position at the last save, while it can come back (NoSave once a
+    // new step has dropped the redo steps that led to it).
+    constexpr std::size_t NoSave = static_cast<std::size_t>(-1);
+    std::size_t savedAt = 0;
     Snapshot current = Take();
     int undos = 0;
     int redos = 0;
@@ -315,8 +318,8 @@ TEST_F(HistoryTest, RandomOperationsUndoAndRedoToExactlyTheRecordedStates)
             const bool changed =
                 current.dat != before.dat || current.hdr != before.hdr || !current.header.SameContent(before.header);
             if (changed) {
-                if (savedAt && *savedAt > position) {
-                    savedAt.reset();
+                if (savedAt != NoSave && savedAt > position) {
+                    savedAt = NoSave;
                 }
                 steps.resize(position);
                 steps.push_back(Done{name, before, current});

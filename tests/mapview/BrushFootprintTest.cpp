@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <utility>
 
 #include "LevelSession.h"
@@ -28,15 +29,24 @@ CellSet CellsOf(const std::vector<CellRect>& rects)
 
 TEST(BrushFootprintTest, FootprintIsWhatAStrokeChanges)
 {
-    // For every size, at the corners, the edges and inside: the footprint's
-    // cells are exactly the cells a raising and a lowering stroke change.
+    // For the square's sizes and some discs, at the corners, the edges and
+    // inside: the footprint's cells are exactly the cells a raising and a
+    // lowering stroke change.
     const Cell places[] = {{1, 1}, {128, 128}, {1, 128}, {128, 1}, {2, 64}, {64, 127}, {64, 64}, {3, 4}};
-    for (int size = 1; size <= 4; ++size) {
+    const struct {
+        sculpt::BrushShape shape;
+        int radius;
+    } brushes[] = {{sculpt::BrushShape::Square, 1}, {sculpt::BrushShape::Square, 2}, {sculpt::BrushShape::Square, 3},
+                   {sculpt::BrushShape::Square, 4}, {sculpt::BrushShape::Round, 1},  {sculpt::BrushShape::Round, 5},
+                   {sculpt::BrushShape::Round, 32}};
+    for (const auto& brush : brushes) {
+        const sculpt::BrushKernel kernel(brush.shape, brush.radius);
         for (const Cell place : places) {
             for (const int button : {LeftButton, RightButton}) {
                 test::LevelSession session;
                 session.state.Level.Map.Fill(500);
-                session.state.Map.BrushSize = size;
+                session.state.Map.BrushSize = brush.radius;
+                session.state.Map.Sculpt.Shape = brush.shape;
                 EditTerrainAt(session.state, session.host, 4 * (place.X - 1) + 2, 4 * (place.Y - 1) + 1, button);
                 CellSet changed;
                 for (int x = 1; x <= 128; ++x) {
@@ -46,8 +56,13 @@ TEST(BrushFootprintTest, FootprintIsWhatAStrokeChanges)
                         }
                     }
                 }
-                EXPECT_EQ(CellsOf(BrushFootprint(place, size)), changed)
-                    << "size " << size << " at " << place.X << "," << place.Y << " button " << button;
+                const std::string what = std::string(sculpt::ShapeName(brush.shape)) + " " +
+                                         std::to_string(brush.radius) + " at " + std::to_string(place.X) + "," +
+                                         std::to_string(place.Y) + " button " + std::to_string(button);
+                EXPECT_EQ(CellsOf(BrushFootprint(place, kernel)), changed) << what;
+                if (brush.shape == sculpt::BrushShape::Square) {
+                    EXPECT_EQ(BrushFootprint(place, kernel), BrushFootprint(place, brush.radius)) << what;
+                }
             }
         }
     }

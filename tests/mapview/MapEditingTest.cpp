@@ -140,6 +140,55 @@ TEST_F(MapEditingTest, MiddleButtonFlattensTheSquareToTheCentreHeight)
     }
 }
 
+TEST_F(MapEditingTest, MiddleButtonFlattensToTheStrokesStartOrThePickedHeight)
+{
+    for (int x = 1; x <= 128; ++x) {
+        for (int y = 1; y <= 128; ++y) {
+            H(x, y) = static_cast<std::int16_t>((x * 7 + y * 13) % 900);
+        }
+    }
+    state.Map.BrushSize = 1;
+    // A stroke drags the height where it began along its path.
+    const int start = H(20, 30);
+    BeginStroke(state, PixelOf(20), PixelOf(30));
+    for (int x = 20; x <= 26; ++x) {
+        Terrain(PixelOf(x), PixelOf(30), MiddleButton);
+    }
+    EndStroke(state);
+    for (int x = 20; x <= 26; ++x) {
+        EXPECT_EQ(H(x, 30), start) << x;
+    }
+    // A picked height wins over the stroke's start, shown in the status bar.
+    PickFlattenHeight(state, host, PixelOf(5), PixelOf(6));
+    const int picked = H(5, 6);
+    EXPECT_EQ(host.statusTexts.back(), "Flatten height: " + std::to_string(picked));
+    state.Map.Sculpt.Shape = sculpt::BrushShape::Round;
+    state.Map.BrushSize = 3;
+    BeginStroke(state, PixelOf(90), PixelOf(90));
+    Terrain(PixelOf(90), PixelOf(90), MiddleButton);
+    EXPECT_EQ(H(90, 90), picked);
+    EXPECT_EQ(H(92, 90), picked);
+    EXPECT_NE(H(93, 90), picked); // outside the disc of radius 3
+}
+
+TEST_F(MapEditingTest, TheChosenToolGoesToTheLeftButtonAndItsOppositeToTheRight)
+{
+    state.Map.BrushSize = 1;
+    const struct {
+        sculpt::SculptTool tool;
+        int button;
+        int expected;
+    } cases[] = {{sculpt::SculptTool::Raise, LeftButton, 512},   {sculpt::SculptTool::Raise, RightButton, 488},
+                 {sculpt::SculptTool::Lower, LeftButton, 488},   {sculpt::SculptTool::Lower, RightButton, 512},
+                 {sculpt::SculptTool::Smooth, RightButton, 500}, {sculpt::SculptTool::Flatten, LeftButton, 500}};
+    for (const auto& c : cases) {
+        state.Level.Map.Fill(500);
+        state.Map.Sculpt.Tool = c.tool;
+        Terrain(PixelOf(64), PixelOf(64), c.button);
+        EXPECT_EQ(H(64, 64), c.expected) << sculpt::ToolName(c.tool) << " button " << c.button;
+    }
+}
+
 TEST_F(MapEditingTest, ButtonCombinationsAndNoButtonChangeNoHeight)
 {
     state.Level.Map.Fill(400);
