@@ -8,6 +8,7 @@
 #include "mapview/MapEditing.h"
 #include "mapview/MapImage.h"
 #include "mapview/MapRenderer.h"
+#include "sculpt/Sculpt.h"
 #include "shell/ProgramState.h"
 
 namespace {
@@ -115,5 +116,25 @@ void BM_SoftBrushStroke(benchmark::State& run)
     }
 }
 BENCHMARK(BM_SoftBrushStroke)->Arg(8)->Arg(32);
+
+// The soft brush's change to the heights alone, without the redraw: how a
+// stroke's time divides between the brush and the picture.
+void BM_SoftBrushHeightsOnly(benchmark::State& run)
+{
+    level::HeightMap map;
+    map.Fill(500);
+    const sculpt::BrushKernel kernel(sculpt::BrushShape::Soft, static_cast<int>(run.range(0)));
+    sculpt::Dab raise;
+    sculpt::Dab lower;
+    lower.Tool = sculpt::SculptTool::Lower;
+    int step = 0;
+    for (auto _ : run) {
+        const int cell = 6 + (step / 2 * 9) % 118;
+        sculpt::ApplyDab(map, kernel, step % 2 == 0 ? raise : lower, cell, cell);
+        ++step;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SoftBrushHeightsOnly)->Arg(8)->Arg(32);
 
 } // namespace

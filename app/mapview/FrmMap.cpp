@@ -47,10 +47,12 @@ FrmMap::FrmMap(shell::ProgramState& state, QtHost& host, mapview::MapImage& imag
     m_pictureFront->OnPress = [this](int button, int px, int py) { PictureFront_MouseDown(button, px, py); };
     m_pictureFront->OnMove = [this](int button, int px, int py) { PictureFront_MouseMove(button, px, py); };
     m_pictureFront->OnRelease = [this](int) {
+        mapview::EndStroke(m_state);
         if (m_gestureButtons != 0 && GestureEnded) {
             GestureEnded();
         }
         m_gestureButtons = 0;
+        m_picking = false;
     };
     m_pictureFront->OnLeave = [this] {
         m_pointer.reset();
@@ -174,23 +176,43 @@ void FrmMap::ShowOutline()
     std::vector<QRect> outline;
     if (m_pointer && m_state.Map.Mode == mapview::EditMode::Landscape) {
         if (const auto cell = mapview::CellAtPixel(m_pointer->x(), m_pointer->y())) {
-            for (const mapview::CellRect& cells : mapview::BrushFootprint(*cell, m_state.Map.BrushSize)) {
+            const sculpt::BrushKernel& kernel =
+                m_state.Map.Kernels.Get(m_state.Map.Sculpt.Shape, m_state.Map.BrushSize);
+            for (const mapview::CellRect& cells : mapview::BrushFootprint(*cell, kernel)) {
                 outline.emplace_back((cells.X - 1) * CellPixels, (cells.Y - 1) * CellPixels, cells.Width * CellPixels,
                                      cells.Height * CellPixels);
             }
         }
     }
-    m_pictureFront->SetOutline(std::move(outline));
+    m_pictureFront->SetOutline(std::move(outline), m_state.Map.Sculpt.Shape != sculpt::BrushShape::Square);
 }
 
 void FrmMap::PictureFront_MouseDown(int button, int px, int py)
 {
-    // Only the first button of a gesture starts it; a second one joins it.
-    if (m_gestureButtons == 0 && button != mapview::NoButton && GestureStarted) {
-        GestureStarted(button);
+    m_pointer = QPoint(px, py);
+    const bool landscape = m_state.Map.Mode == mapview::EditMode::Landscape;
+    if (landscape && button == mapview::LeftButton && m_gestureButtons == 0 &&
+        m_pictureFront->EventModifiers().testFlag(Qt::ControlModifier)) {
+        // Ctrl+click picks a height; the drag that may follow edits nothing.
+        m_picking = true;
+        mapview::PickFlattenHeight(m_state, m_host, px, py);
+        if (FlattenHeightPicked) {
+            FlattenHeightPicked();
+        }
+        return;
+    }
+    if (m_picking) {
+        return;
+    }
+    // Each press begins a stroke (what the middle button flattens to); only
+    // the first button of a gesture starts the gesture, a second one joins it.
+    if (button != mapview::NoButton) {
+        mapview::BeginStroke(m_state, px, py);
+        if (m_gestureButtons == 0 && GestureStarted) {
+            GestureStarted(button);
+        }
     }
     m_gestureButtons |= button;
-    m_pointer = QPoint(px, py);
     ShowOutline();
     mapview::EditMapAt(m_state, m_editor, m_host, px, py, button);
 }
@@ -199,7 +221,7 @@ void FrmMap::PictureFront_MouseMove(int button, int px, int py)
 {
     m_pointer = QPoint(px, py);
     ShowOutline();
-    mapview::EditMapAt(m_state, m_editor, m_host, px, py, button);
+    mapview::EditMapAt(m_state, m_editor, m_host, px, py, m_picking ? mapview::NoButton : button);
 }
 
 void FrmMap::Form_KeyPress(char key)

@@ -63,6 +63,8 @@ public:
     // last button held), for the undo history to make one step of it.
     std::function<void(int button)> GestureStarted;
     std::function<void()> GestureEnded;
+    // Ctrl+click in landscape mode picked the height the middle button flattens to.
+    std::function<void()> FlattenHeightPicked;
     // A typed character, for the hidden prompt.
     void Form_KeyPress(char key);
 
@@ -89,6 +91,7 @@ private:
     mapview::ObjectEditorLink& m_editor;
     mapview::MaintenancePrompt m_prompt;
     int m_gestureButtons = 0; // the buttons pressed since the gesture began
+    bool m_picking = false;   // a Ctrl+click picking a height, until its release
     int m_zoomPercent = 100;
     int m_wheelTurned = 0;           // eighths of a degree not yet turned into a zoom step
     bool m_spaceHeld = false;        // Space + left drag pans

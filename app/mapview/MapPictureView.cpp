@@ -49,6 +49,13 @@ void FrameRect(QPainter& painter, const QRect& rect, const QColor& colour)
     painter.fillRect(rect.right(), rect.top(), 1, rect.height(), colour);
 }
 
+// The region less a pixel all round its edge.
+QRegion Eroded(const QRegion& region)
+{
+    return region & region.translated(1, 0) & region.translated(-1, 0) & region.translated(0, 1) &
+           region.translated(0, -1);
+}
+
 } // namespace
 
 MapPictureView::MapPictureView(const mapview::MapImage& image, QWidget* parent) : QWidget(parent), m_image(Wrap(image))
@@ -63,6 +70,7 @@ MapPictureView::MapPictureView(const mapview::MapImage& image, QWidget* parent) 
 void MapPictureView::SetScale(double scale)
 {
     m_scale = scale;
+    m_outlineRings.reset();
     const int side = static_cast<int>(std::ceil(mapview::MapImage::Width * scale));
     setFixedSize(side, side);
     Repaint(rect());
@@ -89,14 +97,45 @@ void MapPictureView::ShowChanged(const mapview::PixelRect& changed)
     }
 }
 
-void MapPictureView::SetOutline(std::vector<QRect> outline)
+void MapPictureView::SetOutline(std::vector<QRect> outline, bool oneShape)
 {
-    if (outline == m_outline) {
+    if (outline == m_outline && oneShape == m_outlineOneShape) {
         return;
     }
     Repaint(OutlineArea());
     m_outline = std::move(outline);
+    m_outlineOneShape = oneShape;
+    m_outlineRings.reset();
     Repaint(OutlineArea());
+}
+
+void MapPictureView::PaintOutline(QPainter& painter)
+{
+    // A light line with a dark one inside it, so it shows on land and water
+    // alike; solid fills are far cheaper than stroked lines.
+    if (!m_outlineOneShape) {
+        for (const QRect& cells : m_outline) {
+            const QRect outer = WidgetRect(cells);
+            const QRect inner = outer.adjusted(1, 1, -1, -1);
+            FrameRect(painter, outer, Qt::white);
+            FrameRect(painter, inner, Qt::black);
+        }
+        return;
+    }
+    if (!m_outlineRings) {
+        QRegion shape;
+        for (const QRect& cells : m_outline) {
+            shape += WidgetRect(cells);
+        }
+        const QRegion inner = Eroded(shape);
+        m_outlineRings.emplace(shape - inner, inner - Eroded(inner));
+    }
+    for (const QRect& part : m_outlineRings->first) {
+        painter.fillRect(part, Qt::white);
+    }
+    for (const QRect& part : m_outlineRings->second) {
+        painter.fillRect(part, Qt::black);
+    }
 }
 
 QRegion MapPictureView::TakeRequestedRepaint()
@@ -159,14 +198,7 @@ void MapPictureView::paintEvent(QPaintEvent* event)
             painter.drawImage(target, m_image, QRectF(source));
         }
     }
-    // The outline: a light line with a dark one inside it, so it shows on
-    // land and water alike; solid fills are far cheaper than stroked lines.
-    for (const QRect& cells : m_outline) {
-        const QRect outer = WidgetRect(cells);
-        const QRect inner = outer.adjusted(1, 1, -1, -1);
-        FrameRect(painter, outer, Qt::white);
-        FrameRect(painter, inner, Qt::black);
-    }
+    PaintOutline(painter);
     if (OnFirstPaint) {
         const std::function<void()> once = std::move(OnFirstPaint);
         OnFirstPaint = nullptr;
@@ -183,6 +215,7 @@ void MapPictureView::mousePressEvent(QMouseEvent* event)
         return;
     }
     // A press reports the button that went down.
+    m_eventModifiers = event->modifiers();
     if (OnPress) {
         const QPoint at = PicturePixel(event->position());
         PointerEdit([&] { OnPress(ButtonBits(event->button()), at.x(), at.y()); });

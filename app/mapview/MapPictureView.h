@@ -5,6 +5,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "mapview/MapImage.h"
@@ -33,8 +35,10 @@ public:
 
     // Repaints the widget where the picture changed.
     void ShowChanged(const mapview::PixelRect& changed);
-    // The rectangles of picture pixels to outline; empty for none.
-    void SetOutline(std::vector<QRect> outline);
+    // The rectangles of picture pixels to outline; empty for none. Each
+    // rectangle gets a frame of its own, or, for a shape made of rows that
+    // touch, the shape they make together gets one.
+    void SetOutline(std::vector<QRect> outline, bool oneShape = false);
     const std::vector<QRect>& Outline() const { return m_outline; }
     // The widget's area asked to be repainted since the last call, for
     // checking that a redraw repaints no more than it changed.
@@ -43,6 +47,8 @@ public:
     // Called with the buttons as a bit set (1 left, 2 right, 4 middle) and
     // the position in picture pixels.
     std::function<void(int button, int px, int py)> OnPress;
+    // The keyboard modifiers held at the pointer event being handled.
+    Qt::KeyboardModifiers EventModifiers() const { return m_eventModifiers; }
     std::function<void(int button, int px, int py)> OnMove;
     std::function<void(int button)> OnRelease;
     std::function<void()> OnLeave;
@@ -68,15 +74,20 @@ private:
     // Runs a pointer's edit and paints what it changed before returning.
     void PointerEdit(const std::function<void()>& edit);
     QRect OutlineArea() const;
+    void PaintOutline(QPainter& painter);
 
     QImage m_image;
     double m_scale = 1.0;
     std::vector<QRect> m_outline;
+    bool m_outlineOneShape = false;
+    // The frame of a shape outline in widget pixels, made when first painted.
+    std::optional<std::pair<QRegion, QRegion>> m_outlineRings;
     QRegion m_requested;
     // While a pointer's edit runs, what it changes waits here to be painted
     // at its end.
     int m_pointerEdits = 0;
     QRegion m_paintAtEnd;
+    Qt::KeyboardModifiers m_eventModifiers;
     bool m_panning = false;
     QPointF m_panFrom;
 };

@@ -16,6 +16,7 @@
 #include "fairness/BalanceReport.h"
 #include "heightmap/HeightmapCommands.h"
 #include "level/LevelFiles.h"
+#include "mapview/FrmBrush.h"
 #include "mapview/FrmMap.h"
 #include "mapview/FrmToolBar.h"
 #include "preview/FrmView3D.h"
@@ -70,6 +71,11 @@ MdiMain::MdiMain(shell::ProgramState& state, QtHost& host, mapview::MapImage& im
     m_frmMap->ZoomChanged = [this](int percent) { ShowZoom(percent); };
     m_frmToolBar = new FrmToolBar(*this);
     AddChild(m_frmToolBar, true);
+    m_frmMap->FlattenHeightPicked = [this] {
+        if (m_frmBrush) {
+            m_frmBrush->ShowBrush();
+        }
+    };
     m_mdiPath = new PathDialog(m_state, m_host, m_registry, m_folders.Program);
     AddChild(m_mdiPath, true);
 
@@ -158,6 +164,8 @@ void MdiMain::SetMode(mapview::EditMode mode)
     if (m_frmMap) {
         m_frmMap->BrushChanged();
     }
+    // The brush panel is for the landscape, as the object editor is for units.
+    ShowBrushPanel(mode == mapview::EditMode::Landscape);
 }
 
 void MdiMain::mnuEditUnit_Click()
@@ -185,17 +193,6 @@ void MdiMain::mnu3DPreview_Click()
         });
     }
     ShowChild(m_view3D);
-}
-
-void MdiMain::BS_Click(int index)
-{
-    for (int i = 1; i <= 4; ++i) {
-        BS(i)->setChecked(i == index);
-    }
-    m_state.Map.BrushSize = index;
-    if (m_frmMap) {
-        m_frmMap->BrushChanged();
-    }
 }
 
 void MdiMain::mnuRedraw_Click()

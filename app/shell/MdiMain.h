@@ -17,6 +17,7 @@
 #include "shell/ToolWindows.h"
 
 class QAction;
+class QDockWidget;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -25,6 +26,7 @@ class QMenu;
 namespace tervale::app {
 
 class AboutWindow;
+class FrmBrush;
 class FrmMap;
 class FrmToolBar;
 class FrmView3D;
@@ -64,6 +66,9 @@ public:
     const ToolWindows& Tools() const { return m_tools; }
     FrmMap* frmMap() const { return m_frmMap; }
     FrmToolBar* frmToolBar() const { return m_frmToolBar; }
+    FrmBrush* frmBrush() const { return m_frmBrush; }
+    QDockWidget* BrushDock() const { return m_brushDock; }
+    QAction* mnuBrushPanel() const { return m_mnuBrushPanel; }
     // The window layout kept from the last run, and what puts it back.
     WindowPlaces& Places() const { return *m_places; }
     PathDialog* mdiPath() const { return m_mdiPath; }
@@ -186,6 +191,12 @@ private:
     void FillRecentMenu();
     // The View menu's check follows the map's zoom.
     void ShowZoom(int percent);
+    // The brush panel, made when first shown, floating beside the tool
+    // palette until the user docks it; the View menu's item and the size
+    // menu's checks follow it and the brush.
+    void ShowBrushPanel(bool shown);
+    void CreateBrushPanel();
+    void ShowBrushSizeChecks();
     // Keeps the window layout in the settings for the next start.
     void KeepLayout();
 
@@ -197,6 +208,9 @@ private:
     ToolWindows m_tools;
     FrmMap* m_frmMap = nullptr;
     FrmToolBar* m_frmToolBar = nullptr;
+    FrmBrush* m_frmBrush = nullptr;
+    QDockWidget* m_brushDock = nullptr;
+    QAction* m_mnuBrushPanel = nullptr;
     WindowPlaces* m_places = nullptr;
     PathDialog* m_mdiPath = nullptr;
     AboutWindow* m_frmAbout = nullptr;

@@ -14,13 +14,18 @@ namespace tervale::app {
 namespace {
 
 // The step a press starts on the map: what the button does in the mode.
-const char* GestureName(mapview::EditMode mode, int button)
+const char* GestureName(const mapview::MapState& map, int button)
 {
-    if (mode == mapview::EditMode::Landscape) {
-        switch (button) {
-        case mapview::LeftButton: return "Raise terrain";
-        case mapview::RightButton: return "Lower terrain";
-        default: return "Flatten terrain";
+    if (map.Mode == mapview::EditMode::Landscape) {
+        const sculpt::BrushButton brushButton = button == mapview::LeftButton    ? sculpt::BrushButton::Left
+                                                : button == mapview::RightButton ? sculpt::BrushButton::Right
+                                                                                 : sculpt::BrushButton::Middle;
+        switch (sculpt::ToolForButton(map.Sculpt.Tool, brushButton)) {
+        case sculpt::SculptTool::Raise: return "Raise terrain";
+        case sculpt::SculptTool::Lower: return "Lower terrain";
+        case sculpt::SculptTool::Flatten: return "Flatten terrain";
+        case sculpt::SculptTool::Smooth: return "Smooth terrain";
+        case sculpt::SculptTool::Noise: return "Roughen terrain";
         }
     }
     return button == mapview::RightButton ? "Move object" : "Select object";
@@ -34,7 +39,7 @@ void MdiMain::WireHistory()
     m_frmMap->GestureStarted = [this](int button) {
         // A brush stroke can only change heights, so only they are compared at its end.
         const bool landscape = m_state.Map.Mode == mapview::EditMode::Landscape;
-        m_history->Begin(GestureName(m_state.Map.Mode, button),
+        m_history->Begin(GestureName(m_state.Map, button),
                          landscape ? history::Parts::Heights : history::Parts::Objects);
     };
     m_frmMap->GestureEnded = [this] {

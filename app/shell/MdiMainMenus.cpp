@@ -128,6 +128,10 @@ void MdiMain::BuildViewMenu()
         }
     }
     addZoom(FrmMap::FitZoom, QStringLiteral("&Fit"));
+    NewSeparator(view, "mnuPanelsSeparator");
+    m_mnuBrushPanel =
+        NewItem(view, "&Brush panel", "mnuBrushPanel", [this] { ShowBrushPanel(m_mnuBrushPanel->isChecked()); });
+    m_mnuBrushPanel->setCheckable(true);
 }
 
 QAction* MdiMain::mnuZoom(int percent) const

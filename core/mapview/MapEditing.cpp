@@ -95,7 +95,6 @@ void EditTerrainAt(shell::ProgramState& state, shell::Host& host, int px, int py
     host.SetStatusPanel(1, "Height: " + std::to_string(map.Heights(cx, cy)));
     host.SetStatusPanel(2, "X: " + std::to_string(cx));
     host.SetStatusPanel(3, "Y: " + std::to_string(cy));
-    map.ClampHeights();
     const std::optional<sculpt::BrushButton> brushButton = BrushButtonOf(button);
     if (!brushButton) {
         return;
@@ -104,7 +103,7 @@ void EditTerrainAt(shell::ProgramState& state, shell::Host& host, int px, int py
     sculpt::Dab dab;
     dab.Tool = sculpt::ToolForButton(brush.Tool, *brushButton);
     dab.Strength = std::clamp(brush.Strength, sculpt::MinStrength, sculpt::MaxStrength);
-    dab.TargetHeight = brush.PickedHeight.value_or(state.Map.StrokeHeight.value_or(map.Heights(cx, cy)));
+    dab.TargetHeight = brush.PickedHeight.value_or(state.Map.StrokeHeight.value_or(ClampedHeight(map.Heights(cx, cy))));
     dab.NoiseSeed = brush.NoiseSeed;
     sculpt::ApplyDab(map, state.Map.Kernels.Get(brush.Shape, state.Map.BrushSize), dab, cx, cy);
     // Heights outside 0..1024 left by the stroke are clamped by the redraw.

@@ -87,6 +87,70 @@ TERVALE_VECTOR_CLONES void PaintFullRow(std::uint32_t* top, const std::int32_t* 
     }
 }
 
+// Stores value into the eight pixels at out where mask is set.
+inline void Blend(std::uint32_t* out, const Words8& value, const Words8& mask)
+{
+    Words8 old;
+    std::memcpy(&old, out, sizeof old);
+    old = (value & mask) | (old & ~mask);
+    std::memcpy(out, &old, sizeof old);
+}
+
+// The cells of a row from column first to last (0-based) that carry the
+// Dirty flag, eight cells at a time: each group's pixel words as in
+// PaintFullRow, blended into the picture under a mask of its dirty cells, so
+// the others (water keeping its shade) stay as they are.
+TERVALE_VECTOR_CLONES void PaintPartialRow(std::uint32_t* top, const std::int32_t* colours, const std::uint8_t* flags,
+                                           const std::uint8_t* shades, int first, int last)
+{
+    for (int x = first / 8 * 8; x <= last; x += 8) {
+        Bytes8 flag;
+        std::memcpy(&flag, flags + x, sizeof flag);
+        const Words8 dirty = __builtin_convertvector((flag & TerrainPaint::Dirty) != 0, Words8);
+        std::uint64_t any = 0;
+        std::memcpy(&any, &flag, sizeof any);
+        if ((any & 0x0101010101010101ULL) == 0) {
+            continue;
+        }
+        Words8 colour;
+        std::memcpy(&colour, colours + x, sizeof colour);
+        if ((any & 0x0202020202020202ULL) != 0) {
+            Bytes8 shade;
+            std::memcpy(&shade, shades + x, sizeof shade);
+            const Words8 water = __builtin_convertvector((flag & TerrainPaint::Water) != 0, Words8);
+            colour = (colour & ~water) | (__builtin_convertvector(shade, Words8) << 16 & water);
+        }
+        const Words8 pixel = MapImage::Opaque | (colour & 0xFFU) << 16 | (colour & 0xFF00U) | (colour >> 16 & 0xFFU);
+        const Words8 a = __builtin_shufflevector(pixel, pixel, 0, 0, 0, 0, 1, 1, 1, 1);
+        const Words8 b = __builtin_shufflevector(pixel, pixel, 2, 2, 2, 2, 3, 3, 3, 3);
+        const Words8 c = __builtin_shufflevector(pixel, pixel, 4, 4, 4, 4, 5, 5, 5, 5);
+        const Words8 d = __builtin_shufflevector(pixel, pixel, 6, 6, 6, 6, 7, 7, 7, 7);
+        std::uint32_t* cells = top + x * CellPixels;
+        if ((any & 0x0101010101010101ULL) == 0x0101010101010101ULL) {
+            // Every cell of the group changed: stored whole, the old pixels unread.
+            for (std::size_t row = 0; row < CellPixels; ++row) {
+                std::uint32_t* out = cells + row * MapImage::RowPixels;
+                std::memcpy(out, &a, sizeof a);
+                std::memcpy(out + 8, &b, sizeof b);
+                std::memcpy(out + 16, &c, sizeof c);
+                std::memcpy(out + 24, &d, sizeof d);
+            }
+            continue;
+        }
+        const Words8 maskA = __builtin_shufflevector(dirty, dirty, 0, 0, 0, 0, 1, 1, 1, 1);
+        const Words8 maskB = __builtin_shufflevector(dirty, dirty, 2, 2, 2, 2, 3, 3, 3, 3);
+        const Words8 maskC = __builtin_shufflevector(dirty, dirty, 4, 4, 4, 4, 5, 5, 5, 5);
+        const Words8 maskD = __builtin_shufflevector(dirty, dirty, 6, 6, 6, 6, 7, 7, 7, 7);
+        for (std::size_t row = 0; row < CellPixels; ++row) {
+            std::uint32_t* out = cells + row * MapImage::RowPixels;
+            Blend(out, a, maskA);
+            Blend(out + 8, b, maskB);
+            Blend(out + 16, c, maskC);
+            Blend(out + 24, d, maskD);
+        }
+    }
+}
+
 void PaintCell(std::uint32_t* cell, Colour colour)
 {
     const std::uint32_t pixel = MapImage::ToPixel(colour);
@@ -110,16 +174,16 @@ void PaintTerrain(const TerrainPaint& paint, const std::int32_t* colours, MapIma
         const auto base = static_cast<std::size_t>(y) * Size;
         std::uint32_t* top = pixels + MapImage::Offset(0, y * CellPixels);
         if (paint.rowCells[row] != Size) {
-            int first = Size;
-            int last = -1;
-            ForEachFlaggedCell(paint, y, TerrainPaint::Dirty, [&](int x) {
-                PaintCell(top + x * CellPixels, CellColour(paint, colours, base + static_cast<std::size_t>(x)));
-                first = std::min(first, x);
-                last = x;
-            });
-            if (last >= 0) {
-                image.MarkChanged(first * CellPixels, y * CellPixels, (last + 1) * CellPixels, (y + 1) * CellPixels);
+            const int first = paint.rowFirst[row];
+            const int last = paint.rowLast[row];
+            if (paint.rowCells[row] <= TerrainPaint::FewCells) {
+                ForEachFlaggedCell(paint, y, TerrainPaint::Dirty, [&](int x) {
+                    PaintCell(top + x * CellPixels, CellColour(paint, colours, base + static_cast<std::size_t>(x)));
+                });
+            } else {
+                PaintPartialRow(top, colours + base, paint.flags.data() + base, paint.shade.data() + base, first, last);
             }
+            image.MarkChanged(first * CellPixels, y * CellPixels, (last + 1) * CellPixels, (y + 1) * CellPixels);
             continue;
         }
         PaintFullRow(top, colours + base, paint.flags.data() + base, paint.shade.data() + base);

@@ -54,6 +54,19 @@ TERVALE_VECTOR_CLONES bool RowUnchanged(const std::int16_t* heights, const std::
     return (words[0] | words[1] | words[2] | words[3]) == 0;
 }
 
+// Whether sixteen cells may need painting: their heights differ from those of
+// the last redraw, or a key was never set (an invalidated row keeps its
+// heights but has its keys cleared).
+inline bool RowKeysMayChange(const I16x16& height, const I16x16& previous, const std::int16_t* keys)
+{
+    I16x16 key;
+    Load(key, keys);
+    const I16x16 differs = (height ^ previous) | (key < 0);
+    std::uint64_t words[4];
+    std::memcpy(words, &differs, sizeof words);
+    return (words[0] | words[1] | words[2] | words[3]) != 0;
+}
+
 // Clamps one row of heights in place and compares the keys of their colours
 // with the cached ones, sixteen cells at a time; marks the cells whose key
 // changed (and those turned to water, key 0) and stores the new keys. Returns
@@ -65,7 +78,14 @@ TERVALE_VECTOR_CLONES int CheckRow(std::int16_t* heights, std::int16_t* before, 
     I16x16 waterTotal = {};
     for (int x = 0; x < Size; x += 16) {
         I16x16 height;
+        I16x16 previous;
         Load(height, heights + x);
+        Load(previous, before + x);
+        if (!RowKeysMayChange(height, previous, keys + x)) {
+            // Sixteen cells as they were at the last redraw: in range, their keys right.
+            std::memset(flags + x, 0, 16);
+            continue;
+        }
         height = height < 0 ? 0 : height > HeightMap::MaxHeight ? HeightMap::MaxHeight : height;
         Store(heights + x, height);
         Store(before + x, height);
@@ -90,11 +110,12 @@ TERVALE_VECTOR_CLONES int CheckRow(std::int16_t* heights, std::int16_t* before, 
     return count;
 }
 
-// The colours of a whole row from its keys, eight cells at a time: red and
-// blue max(0, 48 − v), green v held in 32..255; 0 for water.
-TERVALE_VECTOR_CLONES void ColourRow(const std::int16_t* keys, std::int32_t* colours)
+// The colours of a row's cells from column first to last (0-based) from
+// their keys, eight cells at a time: red and blue max(0, 48 − v), green v held
+// in 32..255; 0 for water.
+TERVALE_VECTOR_CLONES void ColourRow(const std::int16_t* keys, std::int32_t* colours, int first, int last)
 {
-    for (int x = 0; x < Size; x += 8) {
+    for (int x = first / 8 * 8; x <= last; x += 8) {
         I16x8 key;
         Load(key, keys + x);
         const I16x8 land = key >= 1;
@@ -139,6 +160,28 @@ void DrawWaterShades(TerrainPaint& paint, shell::RandomSource& random)
     }
 }
 
+// The first and last column of a row whose flag carries Dirty.
+void DirtySpan(const std::uint8_t* flags, std::uint8_t& first, std::uint8_t& last)
+{
+    constexpr std::uint64_t dirtyBits = 0x0101010101010101ULL * TerrainPaint::Dirty;
+    int chunk = 0;
+    std::uint64_t word = 0;
+    for (; chunk < Size; chunk += 8) {
+        std::memcpy(&word, flags + chunk, sizeof word);
+        if ((word &= dirtyBits) != 0) {
+            break;
+        }
+    }
+    first = static_cast<std::uint8_t>(chunk + std::countr_zero(word) / 8);
+    for (chunk = Size - 8; chunk >= 0; chunk -= 8) {
+        std::memcpy(&word, flags + chunk, sizeof word);
+        if ((word &= dirtyBits) != 0) {
+            break;
+        }
+    }
+    last = static_cast<std::uint8_t>(chunk + 7 - std::countl_zero(word) / 8);
+}
+
 } // namespace
 
 Colour ColourOfKey(int key)
@@ -169,8 +212,11 @@ void FindTerrainPaint(HeightMap& map, ColourCache& cache, shell::RandomSource& r
         if (count == 0) {
             continue;
         }
-        if (count == Size) {
-            ColourRow(keys + base, colours + base);
+        const auto r = static_cast<std::size_t>(paint.rowCount++);
+        DirtySpan(paint.flags.data() + base, paint.rowFirst[r], paint.rowLast[r]);
+        if (count > TerrainPaint::FewCells) {
+            // The colours of unchanged cells come out as they were.
+            ColourRow(keys + base, colours + base, paint.rowFirst[r], paint.rowLast[r]);
         } else {
             for (std::size_t i = base; i < base + Size; ++i) {
                 if (paint.flags[i] != 0) {
@@ -178,7 +224,6 @@ void FindTerrainPaint(HeightMap& map, ColourCache& cache, shell::RandomSource& r
                 }
             }
         }
-        const auto r = static_cast<std::size_t>(paint.rowCount++);
         paint.rows[r] = static_cast<std::uint8_t>(y);
         paint.rowCells[r] = static_cast<std::uint8_t>(count);
         paint.rowWater[r] = static_cast<std::uint8_t>(water);

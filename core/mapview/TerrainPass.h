@@ -15,12 +15,17 @@ namespace tervale::mapview {
 struct TerrainPaint {
     static constexpr std::uint8_t Dirty = 1;
     static constexpr std::uint8_t Water = 2;
+    // A row with more cells to paint than this is coloured and painted
+    // eight cells at a time; fewer are done one by one.
+    static constexpr int FewCells = 8;
 
     std::array<std::uint8_t, level::HeightMap::CellCount> flags; // Dirty, and Water for a cell turned to water
     std::array<std::uint8_t, level::HeightMap::CellCount> shade; // blue level of a cell turned to water
     std::array<std::uint8_t, level::HeightMap::Size> rows;       // rows (y − 1) holding a cell to paint, in order
     std::array<std::uint8_t, level::HeightMap::Size> rowCells;   // how many cells of each of those rows
     std::array<std::uint8_t, level::HeightMap::Size> rowWater;   // how many of them turned to water
+    std::array<std::uint8_t, level::HeightMap::Size> rowFirst;   // the first and last column (0-based) to paint
+    std::array<std::uint8_t, level::HeightMap::Size> rowLast;
     int rowCount = 0;
 };
 

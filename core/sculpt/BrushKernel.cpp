@@ -63,19 +63,6 @@ BrushKernel::BrushKernel(BrushShape shape, int radius)
     }
 }
 
-int BrushKernel::Index(int dx, int dy) const
-{
-    return (dy + m_radius - 1) * m_side + (dx + m_radius - 1);
-}
-
-int BrushKernel::HalfWidth(int dy) const
-{
-    if (std::abs(dy) >= m_radius) {
-        return -1;
-    }
-    return m_halfWidths[static_cast<std::size_t>(dy + m_radius - 1)];
-}
-
 int BrushKernel::Weight(int dx, int dy) const
 {
     if (std::abs(dx) >= m_radius || std::abs(dy) >= m_radius) {

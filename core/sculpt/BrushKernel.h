@@ -27,7 +27,10 @@ public:
 
     // The cells of row dy that the brush reaches are |dx| <= HalfWidth(dy);
     // -1 when it reaches none (|dy| >= radius, or a disc's row past its rim).
-    int HalfWidth(int dy) const;
+    int HalfWidth(int dy) const
+    {
+        return dy <= -m_radius || dy >= m_radius ? -1 : m_halfWidths[static_cast<std::size_t>(dy + m_radius - 1)];
+    }
     // The weight of the cell (dx, dy), 0..WeightOne; 0 outside the brush.
     int Weight(int dx, int dy) const;
     // What raising at full strength adds to the cell (dx, dy). The square's
@@ -46,7 +49,7 @@ public:
     }
 
 private:
-    int Index(int dx, int dy) const;
+    int Index(int dx, int dy) const { return (dy + m_radius - 1) * m_side + (dx + m_radius - 1); }
 
     BrushShape m_shape;
     int m_radius;

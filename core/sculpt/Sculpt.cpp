@@ -1,10 +1,11 @@
 #include "sculpt/Sculpt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <optional>
 
 #include "sculpt/ValueNoise.h"
+#include "shell/VectorClones.h"
 
 namespace tervale::sculpt {
 namespace {
@@ -79,18 +80,59 @@ std::int16_t* RowOf(HeightMap& map, int y)
     return map.Cells().data() + HeightMap::Index(1, y);
 }
 
-} // namespace
-
-void ApplyDab(HeightMap& map, const BrushKernel& kernel, const Dab& dab, int cx, int cy)
+inline int InRange(std::int16_t height)
 {
-    // Smoothing reads the heights as they were before the dab, so the order
-    // the cells are visited in does not matter.
-    std::optional<HeightMap> before;
-    if (dab.Tool == SculptTool::Smooth) {
-        before.emplace(map);
+    return std::clamp(height, HeightMap::MinHeight, HeightMap::MaxHeight);
+}
+
+// Raising and lowering: adds sign × the raise amounts scaled by the strength.
+// Amounts are never negative, so rounding half up is rounding half away from
+// zero.
+TERVALE_VECTOR_CLONES void AddRun(std::int16_t* cells, const int* raise, int length, int strength, int sign)
+{
+    if (strength == MaxStrength) {
+        for (int i = 0; i < length; ++i) {
+            cells[i] = static_cast<std::int16_t>(InRange(cells[i]) + sign * raise[i]);
+        }
+        return;
     }
-    const int reach = kernel.Radius() - 1;
+    for (int i = 0; i < length; ++i) {
+        const int amount = (raise[i] * strength + MaxStrength / 2) / MaxStrength;
+        cells[i] = static_cast<std::int16_t>(InRange(cells[i]) + sign * amount);
+    }
+}
+
+// What the tool does to one run of cells: heights, and the kernel's weights
+// and raise amounts beside them; x and y are the first cell's.
+template <SculptTool Tool>
+void ChangeRun(std::int16_t* cells, const int* weights, const int* raise, int length, const Dab& dab,
+               const HeightMap* before, int x, int y)
+{
     const int strength = dab.Strength;
+    if constexpr (Tool == SculptTool::Raise || Tool == SculptTool::Lower) {
+        AddRun(cells, raise, length, strength, Tool == SculptTool::Raise ? 1 : -1);
+    } else {
+        for (int i = 0; i < length; ++i) {
+            const int height = InRange(cells[i]);
+            const std::int64_t effect = static_cast<std::int64_t>(weights[i]) * strength;
+            std::int64_t change = 0;
+            if constexpr (Tool == SculptTool::Flatten) {
+                change = DivideAwayFromZero((dab.TargetHeight - height) * effect, FullEffect);
+            } else if constexpr (Tool == SculptTool::Smooth) {
+                change = RoundedDivide((SmoothedHeight(*before, x + i, y) - height) * effect, FullEffect);
+            } else {
+                change = std::lround(ValueNoise(dab.NoiseSeed, x + i, y) * BrushKernel::PeakAmount *
+                                     static_cast<double>(effect) / static_cast<double>(FullEffect));
+            }
+            cells[i] = static_cast<std::int16_t>(height + change);
+        }
+    }
+}
+
+template <SculptTool Tool>
+void ApplyDabOf(HeightMap& map, const BrushKernel& kernel, const Dab& dab, int cx, int cy, const HeightMap* before)
+{
+    const int reach = kernel.Radius() - 1;
     for (int dy = -reach; dy <= reach; ++dy) {
         const int halfWidth = kernel.HalfWidth(dy);
         if (halfWidth < 0) {
@@ -101,30 +143,28 @@ void ApplyDab(HeightMap& map, const BrushKernel& kernel, const Dab& dab, int cx,
         const int* weights = kernel.WeightRow(dy) + reach;
         const int* raise = kernel.RaiseRow(dy) + reach;
         ForEachRun(cx, halfWidth, [&](Run run) {
-            std::int16_t* cells = row + (run.x - 1);
-            const int* runWeights = weights + run.dx;
-            const int* runRaise = raise + run.dx;
-            for (int i = 0; i < run.length; ++i) {
-                const int height = cells[i];
-                const std::int64_t effect = static_cast<std::int64_t>(runWeights[i]) * strength;
-                std::int64_t change = 0;
-                switch (dab.Tool) {
-                case SculptTool::Raise: change = RoundedDivide(runRaise[i] * strength, MaxStrength); break;
-                case SculptTool::Lower: change = -RoundedDivide(runRaise[i] * strength, MaxStrength); break;
-                case SculptTool::Flatten:
-                    change = DivideAwayFromZero((dab.TargetHeight - height) * effect, FullEffect);
-                    break;
-                case SculptTool::Smooth:
-                    change = RoundedDivide((SmoothedHeight(*before, run.x + i, y) - height) * effect, FullEffect);
-                    break;
-                case SculptTool::Noise:
-                    change = std::lround(ValueNoise(dab.NoiseSeed, run.x + i, y) * BrushKernel::PeakAmount *
-                                         static_cast<double>(effect) / static_cast<double>(FullEffect));
-                    break;
-                }
-                cells[i] = static_cast<std::int16_t>(height + change);
-            }
+            ChangeRun<Tool>(row + (run.x - 1), weights + run.dx, raise + run.dx, run.length, dab, before, run.x, y);
         });
+    }
+}
+
+} // namespace
+
+void ApplyDab(HeightMap& map, const BrushKernel& kernel, const Dab& dab, int cx, int cy)
+{
+    switch (dab.Tool) {
+    case SculptTool::Raise: ApplyDabOf<SculptTool::Raise>(map, kernel, dab, cx, cy, nullptr); break;
+    case SculptTool::Lower: ApplyDabOf<SculptTool::Lower>(map, kernel, dab, cx, cy, nullptr); break;
+    case SculptTool::Flatten: ApplyDabOf<SculptTool::Flatten>(map, kernel, dab, cx, cy, nullptr); break;
+    case SculptTool::Smooth: {
+        // Smoothing reads the heights as they were before the dab, so the
+        // order the cells are visited in does not matter.
+        HeightMap before = map;
+        before.ClampHeights();
+        ApplyDabOf<SculptTool::Smooth>(map, kernel, dab, cx, cy, &before);
+        break;
+    }
+    case SculptTool::Noise: ApplyDabOf<SculptTool::Noise>(map, kernel, dab, cx, cy, nullptr); break;
     }
 }
 

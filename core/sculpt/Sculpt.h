@@ -24,8 +24,10 @@ struct Dab {
 // - Smooth moves it towards the smoothing filter's weighted mean of it and its
 //   neighbours, taken from the heights before the dab;
 // - Noise adds the seeded value noise of the cell, up to the peak amount.
-// Changes are rounded half away from zero; heights are not clamped here (the
-// redraw brings them into range, as it does after the square brush).
+// Each height is brought into 0..1024 before it changes (the smoothing reads
+// its neighbours so too); changes are rounded half away from zero, flattening's
+// away from zero so that it always arrives. The changed heights are not held in
+// range: the redraw brings them back, as it always has after the square brush.
 void ApplyDab(level::HeightMap& map, const BrushKernel& kernel, const Dab& dab, int cx, int cy);
 
 } // namespace tervale::sculpt

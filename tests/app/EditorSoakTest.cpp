@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -143,6 +144,9 @@ protected:
     std::string m_action = "start-up";
     std::map<std::string, int> m_tally;
     Qt::MouseButtons m_held = Qt::NoButton;
+    // The height under the pointer where the last press began a stroke: what
+    // the middle button flattens to until a button is released.
+    std::optional<int> m_strokeHeight;
     bool m_generated = false; // every slot has been emptied by the random map
 };
 
@@ -240,6 +244,11 @@ void EditorSoakTest::MouseStep()
         }
         Note("mouse press " + name(button) + mode, at);
         m_held |= button;
+        m_strokeHeight.reset();
+        if (!outside) {
+            m_strokeHeight =
+                std::clamp<int>(before.Heights(px / 4 + 1, py / 4 + 1), HeightMap::MinHeight, HeightMap::MaxHeight);
+        }
         reported = bits(button);
         Send(QEvent::MouseButtonPress, px, py, button);
     } else {
@@ -249,6 +258,7 @@ void EditorSoakTest::MouseStep()
         }
         Note("mouse release " + name(button) + mode, at);
         m_held &= ~Qt::MouseButtons(button);
+        m_strokeHeight.reset();
         Send(QEvent::MouseButtonRelease, px, py, button);
     }
     if (outside) {
@@ -262,7 +272,8 @@ void EditorSoakTest::MouseStep()
 }
 
 // A stroke changes the cell under the pointer by the brush's centre amount
-// (or flattens its square to it); off the picture nothing changes at all.
+// (or flattens its square to the height where the stroke began); off the
+// picture nothing changes at all.
 void EditorSoakTest::CheckStroke(int px, int py, bool outside, int buttons, const HeightMap& before)
 {
     if (outside) {
@@ -280,11 +291,13 @@ void EditorSoakTest::CheckStroke(int px, int py, bool outside, int buttons, cons
     switch (buttons) {
     case 1: EXPECT_EQ(now, std::min<int>(HeightMap::MaxHeight, was + stroke)) << m_action; break;
     case 2: EXPECT_EQ(now, std::max<int>(HeightMap::MinHeight, was - stroke)) << m_action; break;
-    case 4:
-        EXPECT_EQ(now, was) << m_action;
-        EXPECT_EQ(Heights().Heights(terrain::WrappedCoord(cx + size - 1), terrain::WrappedCoord(cy + size - 1)), was)
+    case 4: {
+        const int target = m_strokeHeight.value_or(was);
+        EXPECT_EQ(now, target) << m_action;
+        EXPECT_EQ(Heights().Heights(terrain::WrappedCoord(cx + size - 1), terrain::WrappedCoord(cy + size - 1)), target)
             << m_action;
         break;
+    }
     default: break;
     }
 }

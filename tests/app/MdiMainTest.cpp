@@ -83,6 +83,8 @@ TEST_F(MdiMainTest, TheMenuTreeHasItsCaptionsAndNames)
         "  300 % mnuZoom300",
         "  400 % mnuZoom400",
         "  &Fit mnuZoomFit",
+        "  - mnuPanelsSeparator",
+        "  &Brush panel mnuBrushPanel",
         "&Actions mnuActions",
         "  Redraw map mnuRedraw [F5]",
         "  Objects mnuObjects",
