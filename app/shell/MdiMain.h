@@ -191,8 +191,8 @@ private:
     void FillRecentMenu();
     // The View menu's check follows the map's zoom.
     void ShowZoom(int percent);
-    // The brush panel, made when first shown, floating beside the tool
-    // palette until the user docks it; the View menu's item and the size
+    // The brush panel, made when first shown, floating in the tool windows'
+    // column until the user docks it; the View menu's item and the size
     // menu's checks follow it and the brush.
     void ShowBrushPanel(bool shown);
     void CreateBrushPanel();
