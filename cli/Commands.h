@@ -19,6 +19,7 @@ void AddPreviewCommands(CLI::App& app);
 void AddHeightmapCommands(CLI::App& app);
 void AddBackupCommands(CLI::App& app);
 void AddFairnessCommands(CLI::App& app);
+void AddObjectCommands(CLI::App& app);
 
 [[noreturn]] void Fail(const std::string& message);
 [[noreturn]] void FailUsage(const std::string& message);

@@ -19,5 +19,6 @@ int main(int argc, char** argv)
     tervale::cli::AddHeightmapCommands(app);
     tervale::cli::AddBackupCommands(app);
     tervale::cli::AddFairnessCommands(app);
+    tervale::cli::AddObjectCommands(app);
     return tervale::cli::RunCommandLine(app, argc, argv, std::cerr);
 }

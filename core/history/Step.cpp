@@ -143,6 +143,7 @@ void Step::Apply(bool before, level::Level& level, LevelContent& committed, mapv
     const Selection& selection = before ? m_selectionBefore : m_selectionAfter;
     map.SelectedObject = selection.Selected;
     map.HoverObject = selection.Hovered;
+    map.SelectedObjects = selection.Together;
 }
 
 std::size_t Step::Bytes() const

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <random>
@@ -279,7 +280,10 @@ TEST_F(HistoryTest, RandomOperationsUndoAndRedoToExactlyTheRecordedStates)
     };
     std::vector<Done> steps;
     std::size_t position = 0;
-    std::optional<std::size_t> savedAt = 0; // the position at the last save, while it can come back
+    // The position at the last save, while it can come back (a plain number:
+    // an optional here sets off a false maybe-uninitialized warning).
+    constexpr std::size_t NotSaved = SIZE_MAX;
+    std::size_t savedAt = 0;
     Snapshot current = Take();
     int undos = 0;
     int redos = 0;
@@ -315,8 +319,8 @@ TEST_F(HistoryTest, RandomOperationsUndoAndRedoToExactlyTheRecordedStates)
             const bool changed =
                 current.dat != before.dat || current.hdr != before.hdr || !current.header.SameContent(before.header);
             if (changed) {
-                if (savedAt && *savedAt > position) {
-                    savedAt.reset();
+                if (savedAt != NotSaved && savedAt > position) {
+                    savedAt = NotSaved;
                 }
                 steps.resize(position);
                 steps.push_back(Done{name, before, current});
