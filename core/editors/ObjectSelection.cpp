@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "editors/ObjectEditorModel.h"
 #include "level/HeightMap.h"
-#include "mapview/MapEditing.h"
 
 namespace tervale::editors {
 namespace {
@@ -56,36 +58,64 @@ bool OnMap(int position)
     return position >= 0 && position <= MaxPosition;
 }
 
-void InvalidateMarker(shell::ProgramState& state, const ObjectRecord& record)
+// Marks the cells under an object's marker for repainting, so the next redraw
+// erases it: the marker's 3 x 3 pixels around (2 x Pos - 2) lie in one or two
+// cells of four pixels each way. This is all that must be repainted; with
+// many objects changing at once, repainting the wider neighbourhood the
+// single-object edits mark would cost more than the rest of the operation.
+void EraseMarker(shell::ProgramState& state, const ObjectRecord& record)
 {
-    mapview::InvalidateMarker(state.Map.Cache, record.PosX, record.PosY);
-}
-
-// The catalogue entry that is the record's kind for the new owner, when the
-// catalogue names the record's kind; nullptr for a kind it does not know.
-struct OwnerKind {
-    bool Known = false;
-    const level::CatalogueEntry* Entry = nullptr;
-};
-
-OwnerKind KindForOwner(const level::ObjectCatalogue& catalogue, const ObjectRecord& record, std::uint8_t owner)
-{
-    OwnerKind result;
-    const std::optional<int> found = catalogue.FindCatalogueEntry(record);
-    if (!found) {
-        return result;
-    }
-    result.Known = true;
-    const std::string base = BaseKindName(catalogue.Entry(*found));
-    const std::uint8_t listOwner = level::PlayerToListIndex(owner);
-    // The highest index wins, as when the catalogue names a record.
-    for (const level::CatalogueEntry& entry : catalogue.Entries()) {
-        if (entry.UnitPlayer == listOwner && BaseKindName(entry) == base) {
-            result.Entry = &entry;
+    constexpr int CellPixels = 4;
+    constexpr int LastPixel = level::HeightMap::Size * CellPixels - 1;
+    const int left = std::max(2 * record.PosX - 3, 0);
+    const int right = std::min(2 * record.PosX - 1, LastPixel);
+    const int top = std::max(2 * record.PosY - 3, 0);
+    const int bottom = std::min(2 * record.PosY - 1, LastPixel);
+    for (int y = top / CellPixels; y <= bottom / CellPixels && right >= 0 && bottom >= 0; ++y) {
+        for (int x = left / CellPixels; x <= right / CellPixels; ++x) {
+            state.Map.Cache.Invalidate(x + 1, y + 1);
         }
     }
-    return result;
 }
+
+// What an owner change makes of each kind the catalogue names: looked up once
+// per change rather than searched for every object.
+class OwnerKinds {
+public:
+    OwnerKinds(const level::ObjectCatalogue& catalogue, std::uint8_t owner)
+    {
+        // The highest index wins, as when the catalogue names a record.
+        std::map<std::string, const level::CatalogueEntry*> ownersKinds;
+        for (const level::CatalogueEntry& entry : catalogue.Entries()) {
+            if (entry.UnitPlayer == level::PlayerToListIndex(owner)) {
+                ownersKinds[BaseKindName(entry)] = &entry;
+            }
+        }
+        for (const level::CatalogueEntry& entry : catalogue.Entries()) {
+            const auto found = ownersKinds.find(BaseKindName(entry));
+            m_kinds[Key(entry.UnitId1, entry.UnitId2, entry.UnitPlayer)] =
+                found == ownersKinds.end() ? nullptr : found->second;
+        }
+    }
+
+    // Whether the catalogue names the record's kind, and the new owner's
+    // entry of the same base kind (nullptr when it has none).
+    std::pair<bool, const level::CatalogueEntry*> Of(const ObjectRecord& record) const
+    {
+        if (record.Player == NatureListIndex) {
+            return {false, nullptr}; // no owner of the list: no entry names it
+        }
+        const auto found = m_kinds.find(Key(record.UnitId1, record.UnitId2, level::PlayerToListIndex(record.Player)));
+        return found == m_kinds.end() ? std::pair{false, nullptr} : std::pair{true, found->second};
+    }
+
+private:
+    static std::uint32_t Key(std::uint8_t id1, std::uint8_t id2, std::uint8_t listOwner)
+    {
+        return std::uint32_t{id1} << 16U | std::uint32_t{id2} << 8U | listOwner;
+    }
+    std::unordered_map<std::uint32_t, const level::CatalogueEntry*> m_kinds;
+};
 
 } // namespace
 
@@ -197,7 +227,7 @@ SelectionResult MoveObjects(shell::ProgramState& state, const SlotSet& slots, in
         if (record.IsFree()) {
             continue;
         }
-        InvalidateMarker(state, record);
+        EraseMarker(state, record);
         record.PosX = static_cast<std::uint8_t>(record.PosX + dx);
         record.PosY = static_cast<std::uint8_t>(record.PosY + dy);
     }
@@ -214,7 +244,7 @@ SelectionResult DeleteObjects(shell::ProgramState& state, const SlotSet& slots)
         if (record.IsFree()) {
             continue;
         }
-        InvalidateMarker(state, record);
+        EraseMarker(state, record);
         const std::uint8_t field7 = record.Field7;
         const std::uint8_t direction = record.Direction;
         record = ObjectRecord{};
@@ -231,24 +261,26 @@ SelectionResult ChangeOwner(shell::ProgramState& state, const SlotSet& slots, st
 {
     SelectionResult result;
     std::string keptName;
+    const OwnerKinds kinds(state.Catalogue, owner);
     for (const int slot : slots.Slots()) {
         ObjectRecord& record = state.Level.Objects.Record(slot);
         if (record.IsFree()) {
             continue;
         }
-        const OwnerKind kind = KindForOwner(state.Catalogue, record, owner);
-        if (kind.Known && kind.Entry == nullptr) {
+        const auto [known, entry] = kinds.Of(record);
+        if (known && entry == nullptr) {
             if (result.Kept++ == 0) {
                 keptName = state.Catalogue.Entry(*state.Catalogue.FindCatalogueEntry(record)).Name;
             }
             continue;
         }
-        if (kind.Entry != nullptr) {
-            record.UnitId1 = kind.Entry->UnitId1;
-            record.UnitId2 = kind.Entry->UnitId2;
+        const ObjectRecord before = record;
+        if (entry != nullptr) {
+            record.UnitId1 = entry->UnitId1;
+            record.UnitId2 = entry->UnitId2;
         }
-        result.Done = result.Done || record.Player != owner || kind.Entry != nullptr;
         record.Player = owner;
+        result.Done = result.Done || !(record == before);
         ++result.Count;
     }
     result.Message = "Gave " + Objects(result.Count) + " to " + OwnerName(owner);
