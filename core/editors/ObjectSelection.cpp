@@ -199,13 +199,13 @@ void CombineSelection(SlotSet& selection, const SlotSet& found, SelectMode mode)
     }
 }
 
-SelectionResult MoveObjects(shell::ProgramState& state, const SlotSet& slots, int dx, int dy)
+SelectionResult MoveObjects(shell::ProgramState& state, const SlotSet& chosen, int dx, int dy)
 {
     SelectionResult result;
     level::ObjectTable& objects = state.Level.Objects;
     int leaving = 0;
     int firstLeaving = 0;
-    for (const int slot : slots.Slots()) {
+    for (const int slot : chosen.Slots()) {
         const ObjectRecord& record = objects.Record(slot);
         if (record.IsFree()) {
             continue;
@@ -222,7 +222,7 @@ SelectionResult MoveObjects(shell::ProgramState& state, const SlotSet& slots, in
                          " off the map (slot " + std::to_string(firstLeaving) + " first); nothing was moved";
         return result;
     }
-    for (const int slot : slots.Slots()) {
+    for (const int slot : chosen.Slots()) {
         ObjectRecord& record = objects.Record(slot);
         if (record.IsFree()) {
             continue;
@@ -236,10 +236,10 @@ SelectionResult MoveObjects(shell::ProgramState& state, const SlotSet& slots, in
     return result;
 }
 
-SelectionResult DeleteObjects(shell::ProgramState& state, const SlotSet& slots)
+SelectionResult DeleteObjects(shell::ProgramState& state, const SlotSet& chosen)
 {
     SelectionResult result;
-    for (const int slot : slots.Slots()) {
+    for (const int slot : chosen.Slots()) {
         ObjectRecord& record = state.Level.Objects.Record(slot);
         if (record.IsFree()) {
             continue;
@@ -257,12 +257,12 @@ SelectionResult DeleteObjects(shell::ProgramState& state, const SlotSet& slots)
     return result;
 }
 
-SelectionResult ChangeOwner(shell::ProgramState& state, const SlotSet& slots, std::uint8_t owner)
+SelectionResult ChangeOwner(shell::ProgramState& state, const SlotSet& chosen, std::uint8_t owner)
 {
     SelectionResult result;
     std::string keptName;
     const OwnerKinds kinds(state.Catalogue, owner);
-    for (const int slot : slots.Slots()) {
+    for (const int slot : chosen.Slots()) {
         ObjectRecord& record = state.Level.Objects.Record(slot);
         if (record.IsFree()) {
             continue;
@@ -291,10 +291,10 @@ SelectionResult ChangeOwner(shell::ProgramState& state, const SlotSet& slots, st
     return result;
 }
 
-SelectionResult ChangeDirection(shell::ProgramState& state, const SlotSet& slots, std::uint8_t direction)
+SelectionResult ChangeDirection(shell::ProgramState& state, const SlotSet& chosen, std::uint8_t direction)
 {
     SelectionResult result;
-    for (const int slot : slots.Slots()) {
+    for (const int slot : chosen.Slots()) {
         ObjectRecord& record = state.Level.Objects.Record(slot);
         if (!record.IsFree()) {
             result.Done = result.Done || record.Direction != direction;
@@ -307,10 +307,10 @@ SelectionResult ChangeDirection(shell::ProgramState& state, const SlotSet& slots
     return result;
 }
 
-std::vector<ObjectRecord> CopyObjects(const level::ObjectTable& objects, const SlotSet& slots)
+std::vector<ObjectRecord> CopyObjects(const level::ObjectTable& objects, const SlotSet& chosen)
 {
     std::vector<ObjectRecord> records;
-    for (const int slot : slots.Slots()) {
+    for (const int slot : chosen.Slots()) {
         if (!objects.Record(slot).IsFree()) {
             records.push_back(objects.Record(slot));
         }
@@ -337,7 +337,7 @@ SelectionResult PasteObjects(shell::ProgramState& state, const std::vector<Objec
         result.Refused = true;
         result.SlotsNeeded = count;
         result.Message = "Pasting " + Objects(count) + " needs " + std::to_string(count) +
-                         " free object slots, but only " + std::to_string(free) + " are free; nothing was pasted";
+                         " free object chosen, but only " + std::to_string(free) + " are free; nothing was pasted";
         return result;
     }
     int slot = 0;

@@ -71,23 +71,23 @@ void CombineSelection(SlotSet& selection, const SlotSet& found, SelectMode mode)
 
 // Moves every object by (dx, dy) position units; refused when any would end
 // outside 0..255.
-SelectionResult MoveObjects(shell::ProgramState& state, const SlotSet& slots, int dx, int dy);
+SelectionResult MoveObjects(shell::ProgramState& state, const SlotSet& chosen, int dx, int dy);
 
 // Empties the slots as the object editor's Delete does, keeping Field7 and Direction.
-SelectionResult DeleteObjects(shell::ProgramState& state, const SlotSet& slots);
+SelectionResult DeleteObjects(shell::ProgramState& state, const SlotSet& chosen);
 
 // Gives the objects a new owner (a record's value: 0..3 or 255). A kind the
 // catalogue names per owner becomes the new owner's kind of the same base
 // name ("Blue Warrior" becomes "Red Warrior", with that entry's kinds); a kind
 // it names but not for the new owner (a tree for Red) is kept as it was and
 // counted; a kind it does not know gets the new owner as it stands.
-SelectionResult ChangeOwner(shell::ProgramState& state, const SlotSet& slots, std::uint8_t owner);
+SelectionResult ChangeOwner(shell::ProgramState& state, const SlotSet& chosen, std::uint8_t owner);
 
 // Gives every object the facing (0..4).
-SelectionResult ChangeDirection(shell::ProgramState& state, const SlotSet& slots, std::uint8_t direction);
+SelectionResult ChangeDirection(shell::ProgramState& state, const SlotSet& chosen, std::uint8_t direction);
 
 // The used records of the set in slot order, every byte, for pasting later.
-std::vector<level::ObjectRecord> CopyObjects(const level::ObjectTable& objects, const SlotSet& slots);
+std::vector<level::ObjectRecord> CopyObjects(const level::ObjectTable& objects, const SlotSet& chosen);
 
 // Places the records moved by (dx, dy) in the lowest free slots, in order;
 // refused when any would end outside 0..255 or when fewer slots are free than

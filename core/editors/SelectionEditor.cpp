@@ -1,6 +1,9 @@
 #include "editors/SelectionEditor.h"
 
 #include <algorithm>
+#include <optional>
+
+#include "editors/ObjectEditorModel.h"
 
 namespace tervale::editors {
 namespace {
@@ -19,11 +22,11 @@ int OffsetTo(int target, int low, int high)
 
 SlotSet SelectionEditor::Current() const
 {
-    SlotSet slots = m_state.Map.SelectedObjects;
-    if (slots.Empty()) {
-        slots.Add(m_state.Map.SelectedObject);
+    SlotSet chosen = m_state.Map.SelectedObjects;
+    if (chosen.Empty()) {
+        chosen.Add(m_state.Map.SelectedObject);
     }
-    return slots;
+    return chosen;
 }
 
 int SelectionEditor::CurrentCount() const
@@ -35,21 +38,49 @@ int SelectionEditor::CurrentCount() const
     return count;
 }
 
-void SelectionEditor::Hold(SlotSet slots)
+GroupFields SelectionEditor::Group() const
+{
+    GroupFields group;
+    std::optional<std::uint8_t> owner;
+    std::optional<std::uint8_t> direction;
+    bool sameOwner = true;
+    bool sameDirection = true;
+    for (const int slot : m_state.Map.SelectedObjects.Slots()) {
+        const level::ObjectRecord& record = m_state.Level.Objects.Record(slot);
+        if (record.IsFree()) {
+            continue;
+        }
+        ++group.Count;
+        sameOwner = sameOwner && (!owner || *owner == record.Player);
+        sameDirection = sameDirection && (!direction || *direction == record.Direction);
+        owner = record.Player;
+        direction = record.Direction;
+    }
+    const auto position = [](std::uint8_t value) { return value < OwnerNames.size() ? int{value} : NoPosition; };
+    if (owner && sameOwner) {
+        group.OwnerIndex = position(level::PlayerToListIndex(*owner));
+    }
+    if (direction && sameDirection) {
+        group.DirectionIndex = position(*direction);
+    }
+    return group;
+}
+
+void SelectionEditor::Hold(SlotSet chosen)
 {
     // Only used slots are held: a paste undone or a delete leaves none behind.
-    for (const int slot : slots.Slots()) {
+    for (const int slot : chosen.Slots()) {
         if (m_state.Level.Objects.Record(slot).IsFree()) {
-            slots.Remove(slot);
+            chosen.Remove(slot);
         }
     }
     mapview::MapState& map = m_state.Map;
-    if (slots.Count() == 1) {
-        map.SelectedObject = slots.Slots().front();
+    if (chosen.Count() == 1) {
+        map.SelectedObject = chosen.Slots().front();
         map.SelectedObjects.Clear();
     } else {
         map.SelectedObject = 0;
-        map.SelectedObjects = slots;
+        map.SelectedObjects = chosen;
     }
 }
 
@@ -66,9 +97,9 @@ SelectionResult SelectionEditor::Select(const ObjectFilter& filter, SelectMode m
         m_host.SetStatusText(found.Message); // an unknown kind changes nothing
         return found;
     }
-    SlotSet slots = Current();
-    CombineSelection(slots, found.Placed, mode);
-    Hold(slots);
+    SlotSet chosen = Current();
+    CombineSelection(chosen, found.Placed, mode);
+    Hold(chosen);
     ShowCount();
     m_host.RedrawMap();
     return found;
@@ -95,9 +126,9 @@ void SelectionEditor::Toggle(int slot)
     if (slot == 0) {
         return;
     }
-    SlotSet slots = Current();
-    slots.Toggle(slot);
-    Hold(slots);
+    SlotSet chosen = Current();
+    chosen.Toggle(slot);
+    Hold(chosen);
     ShowCount();
     m_host.RedrawMap();
 }

@@ -11,6 +11,14 @@
 
 namespace tervale::editors {
 
+// What the object editor shows for objects selected together: how many, and
+// the owner and facing list positions they share (NoPosition when they differ).
+struct GroupFields {
+    int Count = 0;
+    int OwnerIndex = -1;
+    int DirectionIndex = -1;
+};
+
 // Many objects at once in the editor: the selection held in the map state,
 // the operations on it, each one undo step, and the copied objects.
 //
@@ -29,6 +37,9 @@ public:
     // The slots the operations act on (used or not).
     SlotSet Current() const;
     int CurrentCount() const;
+    // The objects selected together as the object editor shows them; a
+    // Count of 0 when none are (one object alone is the selected object).
+    GroupFields Group() const;
 
     // Combines what is found with the current selection.
     SelectionResult Select(const ObjectFilter& filter, SelectMode mode);
@@ -56,7 +67,7 @@ public:
 private:
     // Holds the used slots among these as the selection: one as the selected
     // object, more as the set.
-    void Hold(SlotSet slots);
+    void Hold(SlotSet chosen);
     // "N objects selected" in the status bar.
     void ShowCount();
     template <typename Operation>
