@@ -337,7 +337,7 @@ SelectionResult PasteObjects(shell::ProgramState& state, const std::vector<Objec
         result.Refused = true;
         result.SlotsNeeded = count;
         result.Message = "Pasting " + Objects(count) + " needs " + std::to_string(count) +
-                         " free object chosen, but only " + std::to_string(free) + " are free; nothing was pasted";
+                         " free object slots, but only " + std::to_string(free) + " are free; nothing was pasted";
         return result;
     }
     int slot = 0;
