@@ -30,5 +30,14 @@ int main(int argc, char** argv)
              2.0},
             {"history: undo \"Create the map!\" to water / its repaint", "BM_HistoryUndoCreateMapToWater",
              "BM_FullRepaintOfWater", 2.0},
+            {"selection: move 1000 objects + step + redraw / full repaint", "BM_SelectionMoveAll", "BM_FullRepaint",
+             1.0},
+            {"selection: delete 1000 objects + step + redraw / full repaint", "BM_SelectionDeleteAll", "BM_FullRepaint",
+             1.0},
+            {"selection: owner of 1000 objects + step + redraw / full repaint", "BM_SelectionSetOwnerAll",
+             "BM_FullRepaint", 1.0},
+            {"selection: select all / none + redraw / full repaint", "BM_SelectionSelectAll", "BM_FullRepaint", 1.0},
+            {"selection: paste 500 objects + step + redraw / full repaint", "BM_SelectionPasteHalf", "BM_FullRepaint",
+             1.0},
         });
 }

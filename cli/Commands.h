@@ -20,6 +20,7 @@ void AddHeightmapCommands(CLI::App& app);
 void AddBackupCommands(CLI::App& app);
 void AddFairnessCommands(CLI::App& app);
 void AddSculptCommands(CLI::App& app);
+void AddObjectCommands(CLI::App& app);
 
 [[noreturn]] void Fail(const std::string& message);
 [[noreturn]] void FailUsage(const std::string& message);

@@ -20,5 +20,6 @@ int main(int argc, char** argv)
     tervale::cli::AddBackupCommands(app);
     tervale::cli::AddFairnessCommands(app);
     tervale::cli::AddSculptCommands(app);
+    tervale::cli::AddObjectCommands(app);
     return tervale::cli::RunCommandLine(app, argc, argv, std::cerr);
 }

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QSignalBlocker>
 #include <QToolButton>
 
@@ -95,6 +96,10 @@ void FrmUnit::BuildControls()
 {
     auto* rows = new QGridLayout(this);
     rows->setColumnStretch(1, 1);
+    m_lblSelected = new QLabel(this);
+    m_lblSelected->setObjectName("lblSelected");
+    m_lblSelected->hide();
+    rows->addWidget(m_lblSelected, 0, 0, 1, 2);
     m_txtUnitID = NewTextBox(this, "txtUnitID");
     AddRow(*rows, this, "lblUnitID", "UnitID:", m_txtUnitID);
     m_txtUnitID2 = NewTextBox(this, "txtUnitID2");
@@ -106,6 +111,10 @@ void FrmUnit::BuildControls()
     m_cmbFast = NewList(this, "cmbFast");
     m_cmbFast->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_cmbFast->setMinimumContentsLength(QuickPickCharacters);
+    m_txtFastFilter = NewTextBox(this, "txtFastFilter");
+    m_txtFastFilter->setPlaceholderText("Filter kinds");
+    m_txtFastFilter->setClearButtonEnabled(true);
+    rows->addWidget(m_txtFastFilter, rows->rowCount(), 0, 1, 2);
     rows->addWidget(m_cmbFast, rows->rowCount(), 0, 1, 2);
 
     for (const char* owner : editors::OwnerNames) {
@@ -132,11 +141,9 @@ void FrmUnit::BuildControls()
             [this, &fields] { KindEdited(*m_txtUnitID, fields.UnitIdText, "UnitID"); });
     connect(m_txtUnitID2, &QLineEdit::textEdited, this,
             [this, &fields] { KindEdited(*m_txtUnitID2, fields.UnitId2Text, "UnitID2"); });
-    connect(m_cmbColor, &QComboBox::activated, this, [this, &fields](int index) {
-        fields.OwnerIndex = index;
-        m_model.OwnerChanged();
-        ShowFields();
-    });
+    connect(m_cmbColor, &QComboBox::activated, this, &FrmUnit::cmbColor_Click);
+    connect(m_txtFastFilter, &QLineEdit::textChanged, this, &FrmUnit::FilterQuickPick);
+    connect(m_txtFastFilter, &QLineEdit::returnPressed, this, &FrmUnit::ChooseFirstQuickPick);
     connect(m_lstDirection, &QComboBox::activated, this, &FrmUnit::lstDirection_Change);
     connect(m_cmbFast, &QComboBox::activated, this, &FrmUnit::cmbFast_Click);
     connect(m_cmdCreate, &QToolButton::clicked, this, &FrmUnit::cmdCreate_Click);
@@ -182,6 +189,60 @@ void FrmUnit::ShowFields()
     for (QWidget* control : std::initializer_list<QWidget*>{m_txtUnitID, m_txtUnitID2, m_cmbColor, m_command1,
                                                             m_cmbFast, m_cmdDelete, m_lstDirection}) {
         control->setEnabled(fields.Enabled);
+    }
+    m_txtFastFilter->setEnabled(fields.Enabled);
+    const editors::GroupFields group = m_selection != nullptr ? m_selection->Group() : editors::GroupFields{};
+    m_lblSelected->setVisible(group.Count > 0);
+    if (group.Count > 0) {
+        ShowGroup(group);
+    }
+}
+
+bool FrmUnit::GroupShown() const
+{
+    return m_selection != nullptr && m_selection->Group().Count > 0;
+}
+
+void FrmUnit::ShowGroup(const editors::GroupFields& group)
+{
+    m_lblSelected->setText(QString::number(group.Count) + " objects selected");
+    m_cmbColor->setCurrentIndex(group.OwnerIndex);
+    m_lstDirection->setCurrentIndex(group.DirectionIndex);
+    m_cmbColor->setEnabled(true);
+    m_lstDirection->setEnabled(true);
+}
+
+void FrmUnit::cmbColor_Click(int index)
+{
+    if (GroupShown()) {
+        m_selection->SetOwner(level::ListIndexToPlayer(static_cast<std::uint8_t>(index)));
+        UpdateInfo();
+        emit ObjectEdited(QStringLiteral("Change owner"));
+        return;
+    }
+    m_model.Fields().OwnerIndex = index;
+    m_model.OwnerChanged();
+    ShowFields();
+}
+
+void FrmUnit::FilterQuickPick(const QString& text)
+{
+    FillQuickPick();
+    auto* list = qobject_cast<QListView*>(m_cmbFast->view());
+    for (int row = 0; row < m_cmbFast->count(); ++row) {
+        list->setRowHidden(row, !m_cmbFast->itemText(row).contains(text, Qt::CaseInsensitive));
+    }
+}
+
+void FrmUnit::ChooseFirstQuickPick()
+{
+    FillQuickPick();
+    const auto* list = qobject_cast<QListView*>(m_cmbFast->view());
+    for (int row = 0; row < m_cmbFast->count(); ++row) {
+        if (!list->isRowHidden(row)) {
+            cmbFast_Click(row);
+            return;
+        }
     }
 }
 
@@ -229,6 +290,12 @@ void FrmUnit::cmdDelete_Click()
 void FrmUnit::lstDirection_Change(int index)
 {
     FillQuickPick();
+    if (GroupShown()) {
+        m_selection->SetDirection(static_cast<std::uint8_t>(index));
+        UpdateInfo();
+        emit ObjectEdited(QStringLiteral("Change facing"));
+        return;
+    }
     m_model.Fields().DirectionIndex = index;
     m_model.lstDirection_Change();
     ShowFields();

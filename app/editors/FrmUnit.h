@@ -5,9 +5,11 @@
 #include <filesystem>
 
 #include "editors/ObjectEditorModel.h"
+#include "editors/SelectionEditor.h"
 #include "mapview/ObjectEditorLink.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QToolButton;
 
@@ -28,6 +30,9 @@ public:
             QWidget* parent = nullptr);
 
     editors::ObjectEditorModel& Model() { return m_model; }
+    // With objects selected together, the window says how many and its owner
+    // and facing lists change them all through this.
+    void SetSelectionEditor(editors::SelectionEditor* selection) { m_selection = selection; }
 
     // Shows the selection when the window is first shown. The quick-pick list
     // is filled from the catalogue once, when the window is first shown or
@@ -58,6 +63,15 @@ protected:
 
 private:
     void FillQuickPick();
+    // Shows only the quick-pick items whose names hold the text; their
+    // positions, and so what choosing one does, stay as they are.
+    void FilterQuickPick(const QString& text);
+    // Chooses the first item the filter left, as Enter in the filter box does.
+    void ChooseFirstQuickPick();
+    // Whether objects are selected together: the lists then act on all of them.
+    bool GroupShown() const;
+    void ShowGroup(const editors::GroupFields& group);
+    void cmbColor_Click(int index);
     void BuildControls();
     // Writes the model's fields into the controls, without reporting them as edits.
     void ShowFields();
@@ -68,6 +82,7 @@ private:
     static void ShowKindProblem(QLineEdit& box, const char* label);
 
     editors::ObjectEditorModel m_model;
+    editors::SelectionEditor* m_selection = nullptr;
     shell::ProgramState& m_state;
     std::filesystem::path m_programFolder;
     bool m_loaded = false;
@@ -77,6 +92,8 @@ private:
     QComboBox* m_cmbColor = nullptr;
     QComboBox* m_lstDirection = nullptr;
     QComboBox* m_cmbFast = nullptr;
+    QLineEdit* m_txtFastFilter = nullptr;
+    QLabel* m_lblSelected = nullptr;
     QToolButton* m_cmdCreate = nullptr;
     QToolButton* m_command1 = nullptr;
     QToolButton* m_cmdDelete = nullptr;

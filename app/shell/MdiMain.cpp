@@ -87,6 +87,7 @@ MdiMain::MdiMain(shell::ProgramState& state, QtHost& host, mapview::MapImage& im
     FillRecentMenu();
     StartAutosaveTimer();
     WireHistory();
+    WireSelection();
 }
 
 MdiMain::~MdiMain() = default;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "editors/SelectionEditor.h"
 #include "history/History.h"
 #include "mapview/MapImage.h"
 #include "registry/Registry.h"
@@ -137,6 +138,10 @@ public:
     void WholeLevelChanged();
     QMenu* mnuRecent() const { return m_mnuRecent; }
     history::History& History() { return *m_history; }
+    // The objects selected together and the operations on them.
+    editors::SelectionEditor& Selection() { return *m_selection; }
+    // Edit > "Select by kind/owner...".
+    void mnuSelectBy_Click();
     QAction* mnuUndo() const { return m_mnuUndo; }
     QAction* mnuRedo() const { return m_mnuRedo; }
     // The View menu's item for a zoom percentage (0 for Fit).
@@ -184,6 +189,7 @@ private:
     // The level's changes are saved or given up: its autosave has served.
     void DropAutosave(const std::string& levelPath);
     void WireHistory();
+    void WireSelection();
     void RandomMapStarting();
     void RandomMapFinished();
     // The Undo and Redo items name the steps they would act on.
@@ -224,6 +230,7 @@ private:
     QAction* m_mnuRedo = nullptr;
     std::vector<std::pair<int, QAction*>> m_zoomItems; // zoom percentage (0 for Fit) and its item
     std::unique_ptr<history::History> m_history;
+    std::unique_ptr<editors::SelectionEditor> m_selection;
     QLabel* m_statusText = nullptr;
     std::array<QLabel*, 3> m_panels{};
     bool m_ended = false;

@@ -99,6 +99,7 @@ bool MdiMain::OpenLevel(const std::string& levelPath)
     // The slots now belong to another level: a selection kept from the old one
     // would take the object editor's fields on the next click.
     m_state.Map.SelectedObject = 0;
+    m_state.Map.SelectedObjects.Clear();
     m_state.Map.HoverObject = 0;
     // Another level: the steps of the old one cannot be undone into it.
     m_history->Clear();
@@ -136,6 +137,7 @@ void MdiMain::mnuNew_Click()
     }
     if (level::CreateLevel(m_state.LevelsFolder, *name, m_state.Level, m_state.Map.Cache, m_host).ok) {
         m_state.Map.SelectedObject = 0;
+        m_state.Map.SelectedObjects.Clear();
         m_state.Map.HoverObject = 0;
         m_history->Clear();
         LevelMatchesFiles();

@@ -87,6 +87,7 @@ void MdiMain::BuildEditMenu()
     m_mnuUndo->setEnabled(false);
     m_mnuRedo->setEnabled(false);
     NewSeparator(edit, "mnuUndoSeparator");
+    NewItem(edit, "Select by kind/owner...", "mnuSelectBy", [this] { mnuSelectBy_Click(); });
     NewItem(edit, "3D Preview", "mnu3DPreview", [this] { mnu3DPreview_Click(); });
     QMenu* brush = NewMenu(edit, "Brush size", "mnuBrushSize");
     const char* captions[] = {"1x1", "2x2", "4x4", "8x8"};

@@ -86,17 +86,23 @@ void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objec
 {
     const ObjectRecord* old = &committed.Record(1);
     const ObjectRecord* now = &objects.Record(1);
+    // The changed slots are counted first, so the list is allocated once at
+    // its size: an operation on many objects at once changes hundreds.
+    std::vector<std::uint16_t> changed;
     for (int block = 0; block < ObjectTable::SlotCount; block += BlockSlots) {
         if (std::memcmp(old + block, now + block, BlockSlots * sizeof(ObjectRecord)) == 0) {
             continue;
         }
         for (int i = block; i < block + BlockSlots; ++i) {
             if (std::memcmp(old + i, now + i, sizeof(ObjectRecord)) != 0) {
-                m_slots.push_back(SlotChange{static_cast<std::uint16_t>(i + 1), old[i], now[i]});
+                changed.push_back(static_cast<std::uint16_t>(i));
             }
         }
     }
-    m_slots.shrink_to_fit();
+    m_slots.reserve(changed.size());
+    for (const std::uint16_t i : changed) {
+        m_slots.push_back(SlotChange{static_cast<std::uint16_t>(i + 1), old[i], now[i]});
+    }
 }
 
 bool Step::Empty() const
@@ -143,6 +149,7 @@ void Step::Apply(bool before, level::Level& level, LevelContent& committed, mapv
     const Selection& selection = before ? m_selectionBefore : m_selectionAfter;
     map.SelectedObject = selection.Selected;
     map.HoverObject = selection.Hovered;
+    map.SelectedObjects = selection.Together;
 }
 
 std::size_t Step::Bytes() const

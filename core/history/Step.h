@@ -36,12 +36,17 @@ constexpr bool Has(Parts set, Parts part)
     return (static_cast<unsigned>(set) & static_cast<unsigned>(part)) != 0;
 }
 
-// The selected and the hovered object slot of the map view.
+// The selected and the hovered object slot of the map view, and the objects
+// selected together.
 struct Selection {
     int Selected = 0;
     int Hovered = 0;
+    mapview::SlotSet Together;
 
-    static Selection Of(const mapview::MapState& map) { return {map.SelectedObject, map.HoverObject}; }
+    static Selection Of(const mapview::MapState& map)
+    {
+        return {map.SelectedObject, map.HoverObject, map.SelectedObjects};
+    }
     bool operator==(const Selection&) const = default;
 };
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "mapview/ColourCache.h"
+#include "mapview/SlotSet.h"
 #include "sculpt/BrushKernel.h"
 #include "sculpt/BrushSettings.h"
 
@@ -15,6 +16,9 @@ struct MapState {
     ColourCache Cache;
     int SelectedObject = 0; // slot 1..1000, 0 for none
     int HoverObject = 0;    // slot under the pointer in unit mode, 0 for none
+    // The objects selected together (box, Ctrl+click, by kind or owner), drawn
+    // highlighted like SelectedObject; empty when working on one object.
+    SlotSet SelectedObjects;
     // The brush's radius in cells, 1..32; the size menu's four sizes are 1..4.
     int BrushSize = 4;
     sculpt::BrushSettings Sculpt;

@@ -36,6 +36,11 @@ struct Marker {
     Colour corner;
 };
 
+bool IsSelected(int slot, const MapState& state)
+{
+    return slot == state.SelectedObject || state.SelectedObjects.Contains(slot);
+}
+
 template <typename Paint>
 void ForEachMarker(const level::ObjectTable& objects, const MapState& state, Paint paint)
 {
@@ -45,9 +50,9 @@ void ForEachMarker(const level::ObjectTable& objects, const MapState& state, Pai
             continue;
         }
         const Colour centre = MarkerColour(record, slot, state);
-        const Colour corner = slot == state.HoverObject      ? Rgb(255, 128, 255)
-                              : slot == state.SelectedObject ? Rgb(255, 255, 255)
-                                                             : Rgb(0, 0, 0);
+        const Colour corner = slot == state.HoverObject ? Rgb(255, 128, 255)
+                              : IsSelected(slot, state) ? Rgb(255, 255, 255)
+                                                        : Rgb(0, 0, 0);
         paint(Marker{2 * record.PosX - 2, 2 * record.PosY - 2, centre, EdgeColour(centre), corner});
     }
 }
@@ -78,7 +83,8 @@ std::uint32_t PutMarkerRow(std::uint32_t* out, std::uint32_t a, std::uint32_t b,
 
 // Everything the markers are drawn from: per slot its kind, class, owner and
 // position (the first eight bytes of the record less the fine positions and
-// Field7), then the selected and hovered slots.
+// Field7), then the selected and hovered slots, then the slots selected
+// together.
 constexpr std::uint64_t DrawnBytes = 0x00FF00FF00FFFFFFULL; // UnitId1, UnitId2, Player, PosY, PosX
 static_assert(offsetof(level::ObjectRecord, Field7) == 7, "the first eight fields are the record's first bytes");
 
@@ -95,25 +101,34 @@ std::uint64_t SelectionKey(const MapState& state)
            std::uint64_t{static_cast<std::uint32_t>(state.HoverObject)} << 32U;
 }
 
+constexpr std::size_t KeySize = level::ObjectTable::SlotCount + 1 + SlotSet::WordCount;
+
 void MarkerKey(const level::ObjectTable& objects, const MapState& state, std::vector<std::uint64_t>& key)
 {
-    key.resize(level::ObjectTable::SlotCount + 1);
+    key.resize(KeySize);
     std::uint64_t* out = key.data();
     for (const level::ObjectRecord& record : objects) {
         *out++ = SlotKey(record);
     }
-    *out = SelectionKey(state);
+    *out++ = SelectionKey(state);
+    for (const std::uint64_t word : state.SelectedObjects.Bits()) {
+        *out++ = word;
+    }
 }
 
 bool SameKey(const level::ObjectTable& objects, const MapState& state, const std::vector<std::uint64_t>& key)
 {
-    if (key.size() != level::ObjectTable::SlotCount + 1) {
+    if (key.size() != KeySize) {
         return false;
     }
-    std::uint64_t differs = SelectionKey(state) ^ key.back();
     const std::uint64_t* in = key.data();
+    std::uint64_t differs = 0;
     for (const level::ObjectRecord& record : objects) {
         differs |= SlotKey(record) ^ *in++;
+    }
+    differs |= SelectionKey(state) ^ *in++;
+    for (const std::uint64_t word : state.SelectedObjects.Bits()) {
+        differs |= word ^ *in++;
     }
     return differs == 0;
 }
@@ -133,7 +148,7 @@ Colour MarkerColour(const level::ObjectRecord& record, int slot, const MapState&
     case level::Player::Nature: colour = Rgb(128, 128, 128); break;
     default: break;
     }
-    if (slot == state.SelectedObject) {
+    if (IsSelected(slot, state)) {
         colour = Rgb(255, 255, 255);
     }
     if (slot == state.HoverObject) {

@@ -9,7 +9,8 @@
 namespace tervale::mapview {
 
 // The centre colour of the marker of the object in a slot: by owner (blue only
-// for a low kind and class), white when selected, pale red when hovered.
+// for a low kind and class), white when selected (alone or with others), pale
+// red when hovered.
 Colour MarkerColour(const level::ObjectRecord& record, int slot, const MapState& state);
 // Each component times 0.9, rounded halves to even.
 Colour EdgeColour(Colour centre);

@@ -159,6 +159,7 @@ std::string mnuDeleteAllObjects_Click(shell::ProgramState& state, shell::Host& h
                                     [](const level::ObjectRecord& record) { return !record.IsFree(); });
     DeleteAllObjects(state.Level.Objects);
     state.Map.SelectedObject = 0;
+    state.Map.SelectedObjects.Clear();
     state.Map.HoverObject = 0;
     RedrawWholeMap(state, host);
     return "Deleted all objects (" + std::to_string(used) + ")";

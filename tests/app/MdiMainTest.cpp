@@ -67,6 +67,7 @@ TEST_F(MdiMainTest, TheMenuTreeHasItsCaptionsAndNames)
         "  Undo mnuUndo [Ctrl+Z]",
         "  Redo mnuRedo [Ctrl+Shift+Z] [Ctrl+Y]",
         "  - mnuUndoSeparator",
+        "  Select by kind/owner... mnuSelectBy",
         "  3D Preview mnu3DPreview",
         "  Brush size mnuBrushSize",
         "    1x1 BS [Ctrl+1]",

@@ -1,0 +1,359 @@
+#include "editors/ObjectSelection.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "editors/ObjectEditorModel.h"
+#include "level/HeightMap.h"
+
+namespace tervale::editors {
+namespace {
+
+using level::ObjectRecord;
+
+constexpr int MaxPosition = 255;
+constexpr std::uint8_t NatureListIndex = 4;
+
+bool SameText(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+std::string Objects(int count)
+{
+    return std::to_string(count) + (count == 1 ? " object" : " objects");
+}
+
+std::string OwnerName(std::uint8_t owner)
+{
+    const std::uint8_t index = level::PlayerToListIndex(owner);
+    return index < OwnerNames.size() ? OwnerNames[index] : "owner " + std::to_string(owner);
+}
+
+// Whether the entry names the record's kind and owner, as FindCatalogueEntry
+// compares them (a record's owner 4 is no owner of the list).
+bool Names(const level::CatalogueEntry& entry, const ObjectRecord& record)
+{
+    return record.Player != NatureListIndex && entry.UnitId1 == record.UnitId1 && entry.UnitId2 == record.UnitId2 &&
+           entry.UnitPlayer == level::PlayerToListIndex(record.Player);
+}
+
+bool InBox(const ObjectRecord& record, const CellBox& box)
+{
+    const int x = record.PosX / 2 + 1;
+    const int y = record.PosY / 2 + 1;
+    return x >= std::min(box.X1, box.X2) && x <= std::max(box.X1, box.X2) && y >= std::min(box.Y1, box.Y2) &&
+           y <= std::max(box.Y1, box.Y2);
+}
+
+bool OnMap(int position)
+{
+    return position >= 0 && position <= MaxPosition;
+}
+
+// Marks the cells under an object's marker for repainting, so the next redraw
+// erases it: the marker's 3 x 3 pixels around (2 x Pos - 2) lie in one or two
+// cells of four pixels each way. This is all that must be repainted; with
+// many objects changing at once, repainting the wider neighbourhood the
+// single-object edits mark would cost more than the rest of the operation.
+void EraseMarker(shell::ProgramState& state, const ObjectRecord& record)
+{
+    constexpr int CellPixels = 4;
+    constexpr int LastPixel = level::HeightMap::Size * CellPixels - 1;
+    const int left = std::max(2 * record.PosX - 3, 0);
+    const int right = std::min(2 * record.PosX - 1, LastPixel);
+    const int top = std::max(2 * record.PosY - 3, 0);
+    const int bottom = std::min(2 * record.PosY - 1, LastPixel);
+    for (int y = top / CellPixels; y <= bottom / CellPixels && right >= 0 && bottom >= 0; ++y) {
+        for (int x = left / CellPixels; x <= right / CellPixels; ++x) {
+            state.Map.Cache.Invalidate(x + 1, y + 1);
+        }
+    }
+}
+
+// What an owner change makes of each kind the catalogue names: looked up once
+// per change rather than searched for every object.
+class OwnerKinds {
+public:
+    OwnerKinds(const level::ObjectCatalogue& catalogue, std::uint8_t owner)
+    {
+        // The highest index wins, as when the catalogue names a record.
+        std::map<std::string, const level::CatalogueEntry*> ownersKinds;
+        for (const level::CatalogueEntry& entry : catalogue.Entries()) {
+            if (entry.UnitPlayer == level::PlayerToListIndex(owner)) {
+                ownersKinds[BaseKindName(entry)] = &entry;
+            }
+        }
+        for (const level::CatalogueEntry& entry : catalogue.Entries()) {
+            const auto found = ownersKinds.find(BaseKindName(entry));
+            m_kinds[Key(entry.UnitId1, entry.UnitId2, entry.UnitPlayer)] =
+                found == ownersKinds.end() ? nullptr : found->second;
+        }
+    }
+
+    // Whether the catalogue names the record's kind, and the new owner's
+    // entry of the same base kind (nullptr when it has none).
+    std::pair<bool, const level::CatalogueEntry*> Of(const ObjectRecord& record) const
+    {
+        if (record.Player == NatureListIndex) {
+            return {false, nullptr}; // no owner of the list: no entry names it
+        }
+        const auto found = m_kinds.find(Key(record.UnitId1, record.UnitId2, level::PlayerToListIndex(record.Player)));
+        return found == m_kinds.end() ? std::pair{false, nullptr} : std::pair{true, found->second};
+    }
+
+private:
+    static std::uint32_t Key(std::uint8_t id1, std::uint8_t id2, std::uint8_t listOwner)
+    {
+        return std::uint32_t{id1} << 16U | std::uint32_t{id2} << 8U | listOwner;
+    }
+    std::unordered_map<std::uint32_t, const level::CatalogueEntry*> m_kinds;
+};
+
+} // namespace
+
+std::string BaseKindName(const level::CatalogueEntry& entry)
+{
+    if (entry.UnitPlayer >= NatureListIndex) {
+        return entry.Name;
+    }
+    const std::string prefix = std::string(OwnerNames[entry.UnitPlayer]) + " ";
+    if (entry.Name.size() > prefix.size() && entry.Name.compare(0, prefix.size(), prefix) == 0) {
+        return entry.Name.substr(prefix.size());
+    }
+    return entry.Name;
+}
+
+std::vector<std::string> KindNames(const level::ObjectCatalogue& catalogue)
+{
+    std::set<std::string> names;
+    for (const level::CatalogueEntry& entry : catalogue.Entries()) {
+        if (!entry.Name.empty()) {
+            names.insert(entry.Name);
+            names.insert(BaseKindName(entry));
+        }
+    }
+    return {names.begin(), names.end()};
+}
+
+std::optional<std::uint8_t> OwnerFromLetter(char letter)
+{
+    switch (std::toupper(static_cast<unsigned char>(letter))) {
+    case 'B': return level::Player::Blue;
+    case 'R': return level::Player::Red;
+    case 'Y': return level::Player::Yellow;
+    case 'G': return level::Player::Green;
+    case 'N': return level::Player::Nature;
+    default: return std::nullopt;
+    }
+}
+
+SelectionResult FindObjects(const level::ObjectTable& objects, const level::ObjectCatalogue& catalogue,
+                            const ObjectFilter& filter)
+{
+    SelectionResult result;
+    std::vector<const level::CatalogueEntry*> kinds;
+    if (filter.Kind) {
+        for (const level::CatalogueEntry& entry : catalogue.Entries()) {
+            if (SameText(entry.Name, *filter.Kind) || SameText(BaseKindName(entry), *filter.Kind)) {
+                kinds.push_back(&entry);
+            }
+        }
+        if (kinds.empty()) {
+            result.Refused = true;
+            result.Message = "The catalogue has no kind named \"" + *filter.Kind + "\"";
+            return result;
+        }
+    }
+    for (int slot = 1; slot <= level::ObjectTable::SlotCount; ++slot) {
+        const ObjectRecord& record = objects.Record(slot);
+        if (record.IsFree() || (filter.Owner && record.Player != *filter.Owner) ||
+            (filter.Box && !InBox(record, *filter.Box))) {
+            continue;
+        }
+        if (filter.Kind &&
+            std::none_of(kinds.begin(), kinds.end(), [&](const auto* entry) { return Names(*entry, record); })) {
+            continue;
+        }
+        result.Placed.Add(slot);
+    }
+    result.Count = result.Placed.Count();
+    result.Message = Objects(result.Count) + " found";
+    return result;
+}
+
+void CombineSelection(SlotSet& selection, const SlotSet& found, SelectMode mode)
+{
+    switch (mode) {
+    case SelectMode::Replace: selection = found; break;
+    case SelectMode::Add: selection.Unite(found); break;
+    case SelectMode::Remove: selection.Subtract(found); break;
+    case SelectMode::Toggle: selection.Flip(found); break;
+    }
+}
+
+SelectionResult MoveObjects(shell::ProgramState& state, const SlotSet& chosen, int dx, int dy)
+{
+    SelectionResult result;
+    level::ObjectTable& objects = state.Level.Objects;
+    int leaving = 0;
+    int firstLeaving = 0;
+    for (const int slot : chosen.Slots()) {
+        const ObjectRecord& record = objects.Record(slot);
+        if (record.IsFree()) {
+            continue;
+        }
+        ++result.Count;
+        if (!OnMap(record.PosX + dx) || !OnMap(record.PosY + dy)) {
+            firstLeaving = leaving++ == 0 ? slot : firstLeaving;
+        }
+    }
+    const std::string by = "(" + std::to_string(dx) + ", " + std::to_string(dy) + ")";
+    if (leaving > 0) {
+        result.Refused = true;
+        result.Message = "Moving " + Objects(result.Count) + " by " + by + " would take " + std::to_string(leaving) +
+                         " off the map (slot " + std::to_string(firstLeaving) + " first); nothing was moved";
+        return result;
+    }
+    for (const int slot : chosen.Slots()) {
+        ObjectRecord& record = objects.Record(slot);
+        if (record.IsFree()) {
+            continue;
+        }
+        EraseMarker(state, record);
+        record.PosX = static_cast<std::uint8_t>(record.PosX + dx);
+        record.PosY = static_cast<std::uint8_t>(record.PosY + dy);
+    }
+    result.Done = result.Count > 0 && (dx != 0 || dy != 0);
+    result.Message = "Moved " + Objects(result.Count) + " by " + by;
+    return result;
+}
+
+SelectionResult DeleteObjects(shell::ProgramState& state, const SlotSet& chosen)
+{
+    SelectionResult result;
+    for (const int slot : chosen.Slots()) {
+        ObjectRecord& record = state.Level.Objects.Record(slot);
+        if (record.IsFree()) {
+            continue;
+        }
+        EraseMarker(state, record);
+        const std::uint8_t field7 = record.Field7;
+        const std::uint8_t direction = record.Direction;
+        record = ObjectRecord{};
+        record.Field7 = field7;
+        record.Direction = direction;
+        ++result.Count;
+    }
+    result.Done = result.Count > 0;
+    result.Message = "Deleted " + Objects(result.Count);
+    return result;
+}
+
+SelectionResult ChangeOwner(shell::ProgramState& state, const SlotSet& chosen, std::uint8_t owner)
+{
+    SelectionResult result;
+    std::string keptName;
+    const OwnerKinds kinds(state.Catalogue, owner);
+    for (const int slot : chosen.Slots()) {
+        ObjectRecord& record = state.Level.Objects.Record(slot);
+        if (record.IsFree()) {
+            continue;
+        }
+        const auto [known, entry] = kinds.Of(record);
+        if (known && entry == nullptr) {
+            if (result.Kept++ == 0) {
+                keptName = state.Catalogue.Entry(*state.Catalogue.FindCatalogueEntry(record)).Name;
+            }
+            continue;
+        }
+        const ObjectRecord before = record;
+        if (entry != nullptr) {
+            record.UnitId1 = entry->UnitId1;
+            record.UnitId2 = entry->UnitId2;
+        }
+        record.Player = owner;
+        result.Done = result.Done || !(record == before);
+        ++result.Count;
+    }
+    result.Message = "Gave " + Objects(result.Count) + " to " + OwnerName(owner);
+    if (result.Kept > 0) {
+        result.Message += "; " + Objects(result.Kept) + " kept their owner, as the catalogue has no " +
+                          OwnerName(owner) + " kind for them (\"" + keptName + "\" first)";
+    }
+    return result;
+}
+
+SelectionResult ChangeDirection(shell::ProgramState& state, const SlotSet& chosen, std::uint8_t direction)
+{
+    SelectionResult result;
+    for (const int slot : chosen.Slots()) {
+        ObjectRecord& record = state.Level.Objects.Record(slot);
+        if (!record.IsFree()) {
+            result.Done = result.Done || record.Direction != direction;
+            record.Direction = direction;
+            ++result.Count;
+        }
+    }
+    const std::size_t name = direction < DirectionNames.size() ? direction : 0;
+    result.Message = "Turned " + Objects(result.Count) + " to " + DirectionNames[name];
+    return result;
+}
+
+std::vector<ObjectRecord> CopyObjects(const level::ObjectTable& objects, const SlotSet& chosen)
+{
+    std::vector<ObjectRecord> records;
+    for (const int slot : chosen.Slots()) {
+        if (!objects.Record(slot).IsFree()) {
+            records.push_back(objects.Record(slot));
+        }
+    }
+    return records;
+}
+
+SelectionResult PasteObjects(shell::ProgramState& state, const std::vector<ObjectRecord>& records, int dx, int dy)
+{
+    SelectionResult result;
+    level::ObjectTable& objects = state.Level.Objects;
+    const int count = static_cast<int>(records.size());
+    const auto leaving = std::count_if(records.begin(), records.end(), [&](const ObjectRecord& record) {
+        return !OnMap(record.PosX + dx) || !OnMap(record.PosY + dy);
+    });
+    if (leaving > 0) {
+        result.Refused = true;
+        result.Message = "Pasting " + Objects(count) + " there would put " + std::to_string(leaving) +
+                         " off the map; nothing was pasted";
+        return result;
+    }
+    const auto free = std::count_if(objects.begin(), objects.end(), [](const ObjectRecord& r) { return r.IsFree(); });
+    if (free < count) {
+        result.Refused = true;
+        result.SlotsNeeded = count;
+        result.Message = "Pasting " + Objects(count) + " needs " + std::to_string(count) +
+                         " free object slots, but only " + std::to_string(free) + " are free; nothing was pasted";
+        return result;
+    }
+    int slot = 0;
+    for (ObjectRecord record : records) {
+        record.PosX = static_cast<std::uint8_t>(record.PosX + dx);
+        record.PosY = static_cast<std::uint8_t>(record.PosY + dy);
+        do {
+            ++slot;
+        } while (!objects.Record(slot).IsFree());
+        objects.Record(slot) = record;
+        result.Placed.Add(slot);
+    }
+    result.Count = count;
+    result.Done = count > 0;
+    result.Message = "Pasted " + Objects(count);
+    return result;
+}
+
+} // namespace tervale::editors
