@@ -98,6 +98,11 @@ void FrmUnit::BuildControls()
     rows->setColumnStretch(1, 1);
     m_lblSelected = new QLabel(this);
     m_lblSelected->setObjectName("lblSelected");
+    // The line keeps its room while hidden, so the window keeps its size and
+    // never grows over the window below it when a group is selected.
+    QSizePolicy keepRoom = m_lblSelected->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_lblSelected->setSizePolicy(keepRoom);
     m_lblSelected->hide();
     rows->addWidget(m_lblSelected, 0, 0, 1, 2);
     m_txtUnitID = NewTextBox(this, "txtUnitID");
