@@ -197,11 +197,12 @@ private:
     void FillRecentMenu();
     // The View menu's check follows the map's zoom.
     void ShowZoom(int percent);
-    // The brush panel, made when first shown, floating in the tool windows'
-    // column until the user docks it; the View menu's item and the size
+    // The brush panel, made when first shown, floating beside the tool
+    // palette until the user docks it; the View menu's item and the size
     // menu's checks follow it and the brush.
     void ShowBrushPanel(bool shown);
     void CreateBrushPanel();
+    void PlaceBrushPanel();
     void ShowBrushSizeChecks();
     // Keeps the window layout in the settings for the next start.
     void KeepLayout();

@@ -1,5 +1,5 @@
-// The main window's brush panel: made when first shown, floating in the tool
-// windows' column, dockable at either side of the document area.
+// The main window's brush panel: made when first shown, floating beside the
+// tool palette, dockable at either side of the document area.
 #include <QAction>
 #include <QDockWidget>
 #include <QGuiApplication>
@@ -45,6 +45,7 @@ void MdiMain::ShowBrushPanel(bool shown)
     }
     if (!m_brushDock) {
         CreateBrushPanel();
+        PlaceBrushPanel();
     }
     m_frmBrush->ShowBrush();
     m_brushDock->show();
@@ -59,17 +60,22 @@ void MdiMain::CreateBrushPanel()
     m_brushDock->setWidget(m_frmBrush);
     addDockWidget(Qt::RightDockWidgetArea, m_brushDock);
     // Docked, the panel would narrow the document area the windows were laid
-    // out in; it floats in the palette's column until the user docks it, in
-    // the object editor's place, which landscape editing leaves empty, or
-    // else beside the palette.
+    // out in; it floats beside the tool palette until the user docks it.
     m_brushDock->setFloating(true);
+
+    connect(m_brushDock, &QDockWidget::visibilityChanged, this,
+            [this] { m_mnuBrushPanel->setChecked(m_brushDock->isVisible()); });
+    m_frmBrush->BrushChanged = [this] {
+        ShowBrushSizeChecks();
+        m_frmMap->BrushChanged();
+    };
+}
+
+void MdiMain::PlaceBrushPanel()
+{
     m_brushDock->adjustSize();
     QRect place(QPoint(), m_brushDock->sizeHint());
-    const QWidget* unitFrame = m_tools.frmUnit ? m_tools.frmUnit->parentWidget() : nullptr;
-    const QWidget* palette = m_frmToolBar->parentWidget();
-    if (unitFrame && unitFrame->parentWidget()) {
-        place.moveTopLeft(unitFrame->parentWidget()->mapToGlobal(unitFrame->pos()));
-    } else if (palette && palette->isVisible()) {
+    if (const QWidget* palette = m_frmToolBar->parentWidget(); palette && palette->isVisible()) {
         const int gap = 8;
         place.moveTopLeft(palette->mapToGlobal(QPoint(palette->width() + gap, 0)));
     } else {
@@ -82,13 +88,6 @@ void MdiMain::CreateBrushPanel()
         place.moveTop(std::clamp(place.top(), room.top(), std::max(room.top(), room.bottom() - place.height())));
     }
     m_brushDock->setGeometry(place);
-
-    connect(m_brushDock, &QDockWidget::visibilityChanged, this,
-            [this] { m_mnuBrushPanel->setChecked(m_brushDock->isVisible()); });
-    m_frmBrush->BrushChanged = [this] {
-        ShowBrushSizeChecks();
-        m_frmMap->BrushChanged();
-    };
 }
 
 } // namespace tervale::app

@@ -49,14 +49,13 @@ protected:
 
 TEST_F(FrmBrushTest, ThePanelAndTheSizeMenuSetOneBrush)
 {
-    // Landscape mode shows the panel, floating where the object editor (which
-    // it hides) stands; unit mode hides it.
+    // Landscape mode shows the panel, floating beside the palette; unit mode hides it.
     QDockWidget& dock = *Main().BrushDock();
     ASSERT_TRUE(dock.isVisible());
     EXPECT_EQ(dock.windowTitle(), "Brush");
     EXPECT_TRUE(dock.isFloating());
-    const QWidget& unitFrame = *Main().Tools().frmUnit->parentWidget();
-    EXPECT_EQ(dock.geometry().topLeft(), unitFrame.parentWidget()->mapToGlobal(unitFrame.pos()));
+    const QWidget& palette = *Main().frmToolBar()->parentWidget();
+    EXPECT_GT(dock.geometry().left(), palette.mapToGlobal(QPoint(palette.width(), 0)).x());
     EXPECT_TRUE(Main().mnuBrushPanel()->isChecked());
     Main().frmToolBar()->Toolbar(1)->click();
     EXPECT_FALSE(dock.isVisible());
