@@ -82,6 +82,25 @@ Step Step::Capture(std::string name, Parts parts, const LevelContent& committed,
     return step;
 }
 
+Step::Fields Step::FieldsOf(const ObjectRecord& record)
+{
+    return {record.UnitId1,  record.UnitId2, record.Player, record.PosYFine, record.PosY,
+            record.PosXFine, record.PosX,    record.Field7, record.Direction};
+}
+
+void Step::PutFields(ObjectRecord& record, const Fields& fields)
+{
+    record.UnitId1 = fields[0];
+    record.UnitId2 = fields[1];
+    record.Player = fields[2];
+    record.PosYFine = fields[3];
+    record.PosY = fields[4];
+    record.PosXFine = fields[5];
+    record.PosX = fields[6];
+    record.Field7 = fields[7];
+    record.Direction = fields[8];
+}
+
 void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objects)
 {
     const ObjectRecord* old = &committed.Record(1);
@@ -99,9 +118,18 @@ void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objec
             }
         }
     }
-    m_slots.reserve(changed.size());
-    for (const std::uint16_t i : changed) {
-        m_slots.push_back(SlotChange{static_cast<std::uint16_t>(i + 1), old[i], now[i]});
+    m_slots.resize(changed.size());
+    for (std::size_t k = 0; k < changed.size(); ++k) {
+        const std::uint16_t i = changed[k];
+        SlotChange& change = m_slots[k];
+        change.Slot = static_cast<std::uint16_t>(i + 1);
+        change.ExtraIndex = 0;
+        change.Before = FieldsOf(old[i]);
+        change.After = FieldsOf(now[i]);
+        if (old[i].ExtraData != now[i].ExtraData) {
+            m_extras.push_back(ExtraChange{old[i].ExtraData, now[i].ExtraData});
+            change.ExtraIndex = static_cast<std::uint16_t>(m_extras.size());
+        }
     }
 }
 
@@ -129,7 +157,8 @@ void Step::InvalidateMarkers(bool before, const ObjectTable& objects, mapview::C
     }
     for (const SlotChange& change : m_slots) {
         const ObjectRecord& shown = objects.Record(change.Slot);
-        const ObjectRecord& coming = before ? change.Before : change.After;
+        ObjectRecord coming;
+        PutFields(coming, before ? change.Before : change.After);
         mapview::InvalidateMarker(cache, shown.PosX, shown.PosY);
         mapview::InvalidateMarker(cache, coming.PosX, coming.PosY);
     }
@@ -140,7 +169,14 @@ void Step::Apply(bool before, level::Level& level, LevelContent& committed, mapv
     InvalidateMarkers(before, level.Objects, map.Cache);
     m_heights.Apply(level.Map, before);
     for (const SlotChange& change : m_slots) {
-        level.Objects.Record(change.Slot) = before ? change.Before : change.After;
+        // ExtraData the step did not change is as it was then: the steps
+        // after this one have been undone, or this one redone, in order.
+        ObjectRecord& record = level.Objects.Record(change.Slot);
+        PutFields(record, before ? change.Before : change.After);
+        if (change.ExtraIndex != 0) {
+            const ExtraChange& extra = m_extras[change.ExtraIndex - 1U];
+            record.ExtraData = before ? extra.Before : extra.After;
+        }
     }
     if (m_header) {
         Restore(level.Header, before ? m_header->Before : m_header->After);
@@ -154,8 +190,8 @@ void Step::Apply(bool before, level::Level& level, LevelContent& committed, mapv
 
 std::size_t Step::Bytes() const
 {
-    std::size_t bytes =
-        sizeof(Step) + StringBytes(m_name) + m_heights.Bytes() + m_slots.capacity() * sizeof(SlotChange);
+    std::size_t bytes = sizeof(Step) + StringBytes(m_name) + m_heights.Bytes() +
+                        m_slots.capacity() * sizeof(SlotChange) + m_extras.capacity() * sizeof(ExtraChange);
     if (m_header) {
         bytes += HeaderBytes(m_header->Before) + HeaderBytes(m_header->After);
     }

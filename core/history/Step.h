@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -82,21 +83,35 @@ public:
     bool ChangedHeader() const { return m_header != nullptr; }
 
 private:
+    // A changed slot keeps its nine fields before and after; its ExtraData
+    // only when that changed too, which few operations do, so a step that
+    // moves or re-owns a thousand objects holds 22 KB rather than 112 KB.
+    static constexpr std::size_t FieldBytes = level::ObjectRecord::FileSize - level::ObjectRecord::ExtraDataSize;
+    using Fields = std::array<std::uint8_t, FieldBytes>;
+    using Extra = std::array<std::uint8_t, level::ObjectRecord::ExtraDataSize>;
     struct SlotChange {
         std::uint16_t Slot;
-        level::ObjectRecord Before;
-        level::ObjectRecord After;
+        std::uint16_t ExtraIndex; // 1 + the index of its ExtraData change, 0 when ExtraData is unchanged
+        Fields Before;
+        Fields After;
+    };
+    struct ExtraChange {
+        Extra Before;
+        Extra After;
     };
     struct HeaderChange {
         level::LevelHeader Before;
         level::LevelHeader After;
     };
+    static Fields FieldsOf(const level::ObjectRecord& record);
+    static void PutFields(level::ObjectRecord& record, const Fields& fields);
     void CaptureObjects(const level::ObjectTable& committed, const level::ObjectTable& objects);
     void InvalidateMarkers(bool before, const level::ObjectTable& objects, mapview::ColourCache& cache) const;
 
     std::string m_name;
     HeightDelta m_heights;
     std::vector<SlotChange> m_slots;
+    std::vector<ExtraChange> m_extras;
     std::unique_ptr<HeaderChange> m_header;
     Selection m_selectionBefore;
     Selection m_selectionAfter;
