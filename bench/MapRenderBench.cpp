@@ -74,13 +74,14 @@ BENCHMARK(BM_UnchangedRedrawLandscape);
 // One brush event in landscape mode with the 8x8 brush, plus the redraw it
 // ends with; strokes alternate raising and lowering along a diagonal so every
 // one changes colours.
-void BM_BrushStroke(benchmark::State& run)
+void RunStrokes(benchmark::State& run, sculpt::BrushShape shape, int size)
 {
     shell::ProgramState state;
     FillLevel(state);
     state.Level.Map.Fill(500);
     state.Map.Mode = mapview::EditMode::Landscape;
-    state.Map.BrushSize = 4;
+    state.Map.BrushSize = size;
+    state.Map.Sculpt.Shape = shape;
     mapview::MapImage image;
     PaintingHost host(state, image);
     host.RedrawMap();
@@ -92,28 +93,18 @@ void BM_BrushStroke(benchmark::State& run)
         benchmark::ClobberMemory();
     }
 }
+
+void BM_BrushStroke(benchmark::State& run)
+{
+    RunStrokes(run, sculpt::BrushShape::Square, 4);
+}
 BENCHMARK(BM_BrushStroke);
 
 // The same with the soft round brush of the radius given, raising and
 // lowering at full strength.
 void BM_SoftBrushStroke(benchmark::State& run)
 {
-    shell::ProgramState state;
-    FillLevel(state);
-    state.Level.Map.Fill(500);
-    state.Map.Mode = mapview::EditMode::Landscape;
-    state.Map.BrushSize = static_cast<int>(run.range(0));
-    state.Map.Sculpt.Shape = sculpt::BrushShape::Soft;
-    mapview::MapImage image;
-    PaintingHost host(state, image);
-    host.RedrawMap();
-    int step = 0;
-    for (auto _ : run) {
-        const int pixel = 20 + (step / 2 * 36) % 470;
-        mapview::EditTerrainAt(state, host, pixel, pixel, step % 2 == 0 ? mapview::LeftButton : mapview::RightButton);
-        ++step;
-        benchmark::ClobberMemory();
-    }
+    RunStrokes(run, sculpt::BrushShape::Soft, static_cast<int>(run.range(0)));
 }
 BENCHMARK(BM_SoftBrushStroke)->Arg(8)->Arg(32);
 

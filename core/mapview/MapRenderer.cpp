@@ -56,39 +56,61 @@ void PaintTerrain(const TerrainPaint& paint, const std::int32_t* colours, Drawin
 using Words8 = std::uint32_t __attribute__((vector_size(32)));
 using Bytes8 = std::uint8_t __attribute__((vector_size(8)));
 
-// Paints a whole row of cells, eight cells at a time: their colours (red
-// first) become pixel words, and each is stored four times across, into the
-// four pixel rows of the cells.
+// The pixel words of eight cells from column x on, each four times over as
+// the cells are four pixels wide: their colours (red first) turned into the
+// picture's layout, the cache's 0 for water replaced by the new shade of a
+// cell turned to water. The flags' water bits are checked first, as most
+// groups hold none.
+struct CellPixels8 {
+    Words8 a, b, c, d;
+};
+__attribute__((always_inline)) inline void PixelsOfCells(const std::int32_t* colours, const std::uint8_t* flags,
+                                                         const std::uint8_t* shades, int x, CellPixels8& out)
+{
+    Words8 colour;
+    Bytes8 flag;
+    std::memcpy(&colour, colours + x, sizeof colour);
+    std::memcpy(&flag, flags + x, sizeof flag);
+    std::uint64_t flagBits = 0;
+    std::memcpy(&flagBits, &flag, sizeof flagBits);
+    if ((flagBits & 0x0101010101010101ULL * TerrainPaint::Water) != 0) {
+        Bytes8 shade;
+        std::memcpy(&shade, shades + x, sizeof shade);
+        const Words8 water = __builtin_convertvector((flag & TerrainPaint::Water) != 0, Words8);
+        colour = (colour & ~water) | (__builtin_convertvector(shade, Words8) << 16 & water);
+    }
+    const Words8 pixel = MapImage::Opaque | (colour & 0xFFU) << 16 | (colour & 0xFF00U) | (colour >> 16 & 0xFFU);
+    out.a = __builtin_shufflevector(pixel, pixel, 0, 0, 0, 0, 1, 1, 1, 1);
+    out.b = __builtin_shufflevector(pixel, pixel, 2, 2, 2, 2, 3, 3, 3, 3);
+    out.c = __builtin_shufflevector(pixel, pixel, 4, 4, 4, 4, 5, 5, 5, 5);
+    out.d = __builtin_shufflevector(pixel, pixel, 6, 6, 6, 6, 7, 7, 7, 7);
+}
+
+// Stores eight cells' pixel words into their four pixel rows.
+__attribute__((always_inline)) inline void StoreCells(std::uint32_t* cells, const CellPixels8& pixels)
+{
+    for (std::size_t row = 0; row < CellPixels; ++row) {
+        std::uint32_t* out = cells + row * MapImage::RowPixels;
+        std::memcpy(out, &pixels.a, sizeof pixels.a);
+        std::memcpy(out + 8, &pixels.b, sizeof pixels.b);
+        std::memcpy(out + 16, &pixels.c, sizeof pixels.c);
+        std::memcpy(out + 24, &pixels.d, sizeof pixels.d);
+    }
+}
+
+// Paints a whole row of cells, eight cells at a time.
 TERVALE_VECTOR_CLONES void PaintFullRow(std::uint32_t* top, const std::int32_t* colours, const std::uint8_t* flags,
                                         const std::uint8_t* shades)
 {
     for (int x = 0; x < Size; x += 8, top += 8 * CellPixels) {
-        // The cache holds 0 for water; cells turned to water take their new shade.
-        Words8 colour;
-        Bytes8 flag;
-        Bytes8 shade;
-        std::memcpy(&colour, colours + x, sizeof colour);
-        std::memcpy(&flag, flags + x, sizeof flag);
-        std::memcpy(&shade, shades + x, sizeof shade);
-        const Words8 water = __builtin_convertvector((flag & TerrainPaint::Water) != 0, Words8);
-        colour = (colour & ~water) | (__builtin_convertvector(shade, Words8) << 16 & water);
-        const Words8 pixel = MapImage::Opaque | (colour & 0xFFU) << 16 | (colour & 0xFF00U) | (colour >> 16 & 0xFFU);
-        const Words8 a = __builtin_shufflevector(pixel, pixel, 0, 0, 0, 0, 1, 1, 1, 1);
-        const Words8 b = __builtin_shufflevector(pixel, pixel, 2, 2, 2, 2, 3, 3, 3, 3);
-        const Words8 c = __builtin_shufflevector(pixel, pixel, 4, 4, 4, 4, 5, 5, 5, 5);
-        const Words8 d = __builtin_shufflevector(pixel, pixel, 6, 6, 6, 6, 7, 7, 7, 7);
-        for (std::size_t row = 0; row < CellPixels; ++row) {
-            std::uint32_t* out = top + row * MapImage::RowPixels;
-            std::memcpy(out, &a, sizeof a);
-            std::memcpy(out + 8, &b, sizeof b);
-            std::memcpy(out + 16, &c, sizeof c);
-            std::memcpy(out + 24, &d, sizeof d);
-        }
+        CellPixels8 pixels;
+        PixelsOfCells(colours, flags, shades, x, pixels);
+        StoreCells(top, pixels);
     }
 }
 
 // Stores value into the eight pixels at out where mask is set.
-inline void Blend(std::uint32_t* out, const Words8& value, const Words8& mask)
+__attribute__((always_inline)) inline void Blend(std::uint32_t* out, const Words8& value, const Words8& mask)
 {
     Words8 old;
     std::memcpy(&old, out, sizeof old);
@@ -112,29 +134,12 @@ TERVALE_VECTOR_CLONES void PaintPartialRow(std::uint32_t* top, const std::int32_
         if ((any & 0x0101010101010101ULL) == 0) {
             continue;
         }
-        Words8 colour;
-        std::memcpy(&colour, colours + x, sizeof colour);
-        if ((any & 0x0202020202020202ULL) != 0) {
-            Bytes8 shade;
-            std::memcpy(&shade, shades + x, sizeof shade);
-            const Words8 water = __builtin_convertvector((flag & TerrainPaint::Water) != 0, Words8);
-            colour = (colour & ~water) | (__builtin_convertvector(shade, Words8) << 16 & water);
-        }
-        const Words8 pixel = MapImage::Opaque | (colour & 0xFFU) << 16 | (colour & 0xFF00U) | (colour >> 16 & 0xFFU);
-        const Words8 a = __builtin_shufflevector(pixel, pixel, 0, 0, 0, 0, 1, 1, 1, 1);
-        const Words8 b = __builtin_shufflevector(pixel, pixel, 2, 2, 2, 2, 3, 3, 3, 3);
-        const Words8 c = __builtin_shufflevector(pixel, pixel, 4, 4, 4, 4, 5, 5, 5, 5);
-        const Words8 d = __builtin_shufflevector(pixel, pixel, 6, 6, 6, 6, 7, 7, 7, 7);
+        CellPixels8 pixels;
+        PixelsOfCells(colours, flags, shades, x, pixels);
         std::uint32_t* cells = top + x * CellPixels;
         if ((any & 0x0101010101010101ULL) == 0x0101010101010101ULL) {
             // Every cell of the group changed: stored whole, the old pixels unread.
-            for (std::size_t row = 0; row < CellPixels; ++row) {
-                std::uint32_t* out = cells + row * MapImage::RowPixels;
-                std::memcpy(out, &a, sizeof a);
-                std::memcpy(out + 8, &b, sizeof b);
-                std::memcpy(out + 16, &c, sizeof c);
-                std::memcpy(out + 24, &d, sizeof d);
-            }
+            StoreCells(cells, pixels);
             continue;
         }
         const Words8 maskA = __builtin_shufflevector(dirty, dirty, 0, 0, 0, 0, 1, 1, 1, 1);
@@ -143,10 +148,10 @@ TERVALE_VECTOR_CLONES void PaintPartialRow(std::uint32_t* top, const std::int32_
         const Words8 maskD = __builtin_shufflevector(dirty, dirty, 6, 6, 6, 6, 7, 7, 7, 7);
         for (std::size_t row = 0; row < CellPixels; ++row) {
             std::uint32_t* out = cells + row * MapImage::RowPixels;
-            Blend(out, a, maskA);
-            Blend(out + 8, b, maskB);
-            Blend(out + 16, c, maskC);
-            Blend(out + 24, d, maskD);
+            Blend(out, pixels.a, maskA);
+            Blend(out + 8, pixels.b, maskB);
+            Blend(out + 16, pixels.c, maskC);
+            Blend(out + 24, pixels.d, maskD);
         }
     }
 }
