@@ -31,19 +31,24 @@ ObjectSelectionTool::ObjectSelectionTool(FrmMap& map, shell::ProgramState& state
     setObjectName(QStringLiteral("objectSelectionTool"));
     m_band = new QRubberBand(QRubberBand::Rectangle, map.PictureFront());
     m_band->setObjectName(QStringLiteral("selectionBox"));
+    m_watchedMap = &map;
+    m_watchedPicture = map.PictureFront();
     map.installEventFilter(this);
     map.PictureFront()->installEventFilter(this);
 }
 
 bool ObjectSelectionTool::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_state.Map.Mode != mapview::EditMode::Unit) {
+    const QEvent::Type type = event->type();
+    const bool pointer =
+        type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
+    if ((!pointer && type != QEvent::KeyPress) || m_state.Map.Mode != mapview::EditMode::Unit) {
         return false;
     }
-    if (watched == m_map.PictureFront()) {
+    if (pointer && watched == m_watchedPicture) {
         return PointerEvent(*event);
     }
-    if (watched == &m_map && event->type() == QEvent::KeyPress) {
+    if (!pointer && watched == m_watchedMap) {
         return KeyEvent(static_cast<QKeyEvent&>(*event));
     }
     return false;

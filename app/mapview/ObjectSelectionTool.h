@@ -47,6 +47,10 @@ private:
     void Done();
 
     FrmMap& m_map;
+    // The watched objects, compared by address alone: the filter also sees
+    // the events of the map window's destruction, when it is no FrmMap any more.
+    const QObject* m_watchedMap = nullptr;
+    const QObject* m_watchedPicture = nullptr;
     shell::ProgramState& m_state;
     shell::Host& m_host;
     editors::SelectionEditor& m_selection;

@@ -63,8 +63,10 @@ void MdiMain::CreateBrushPanel()
     // out in; it floats beside the tool palette until the user docks it.
     m_brushDock->setFloating(true);
 
-    connect(m_brushDock, &QDockWidget::visibilityChanged, this,
-            [this] { m_mnuBrushPanel->setChecked(m_brushDock->isVisible()); });
+    // The item is the connection's context and the lambda touches nothing
+    // else of the main window: the dock also hides while the window is destroyed.
+    connect(m_brushDock, &QDockWidget::visibilityChanged, m_mnuBrushPanel,
+            [item = m_mnuBrushPanel, dock = m_brushDock] { item->setChecked(dock->isVisible()); });
     m_frmBrush->BrushChanged = [this] {
         ShowBrushSizeChecks();
         m_frmMap->BrushChanged();
