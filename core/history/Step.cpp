@@ -82,25 +82,6 @@ Step Step::Capture(std::string name, Parts parts, const LevelContent& committed,
     return step;
 }
 
-Step::Fields Step::FieldsOf(const ObjectRecord& record)
-{
-    return {record.UnitId1,  record.UnitId2, record.Player, record.PosYFine, record.PosY,
-            record.PosXFine, record.PosX,    record.Field7, record.Direction};
-}
-
-void Step::PutFields(ObjectRecord& record, const Fields& fields)
-{
-    record.UnitId1 = fields[0];
-    record.UnitId2 = fields[1];
-    record.Player = fields[2];
-    record.PosYFine = fields[3];
-    record.PosY = fields[4];
-    record.PosXFine = fields[5];
-    record.PosX = fields[6];
-    record.Field7 = fields[7];
-    record.Direction = fields[8];
-}
-
 void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objects)
 {
     const ObjectRecord* old = &committed.Record(1);
@@ -124,8 +105,8 @@ void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objec
         SlotChange& change = m_slots[k];
         change.Slot = static_cast<std::uint16_t>(i + 1);
         change.ExtraIndex = 0;
-        change.Before = FieldsOf(old[i]);
-        change.After = FieldsOf(now[i]);
+        change.Before = old[i].Fields();
+        change.After = now[i].Fields();
         if (old[i].ExtraData != now[i].ExtraData) {
             m_extras.push_back(ExtraChange{old[i].ExtraData, now[i].ExtraData});
             change.ExtraIndex = static_cast<std::uint16_t>(m_extras.size());
@@ -158,7 +139,7 @@ void Step::InvalidateMarkers(bool before, const ObjectTable& objects, mapview::C
     for (const SlotChange& change : m_slots) {
         const ObjectRecord& shown = objects.Record(change.Slot);
         ObjectRecord coming;
-        PutFields(coming, before ? change.Before : change.After);
+        coming.SetFields(before ? change.Before : change.After);
         mapview::InvalidateMarker(cache, shown.PosX, shown.PosY);
         mapview::InvalidateMarker(cache, coming.PosX, coming.PosY);
     }
@@ -172,7 +153,7 @@ void Step::Apply(bool before, level::Level& level, LevelContent& committed, mapv
         // ExtraData the step did not change is as it was then: the steps
         // after this one have been undone, or this one redone, in order.
         ObjectRecord& record = level.Objects.Record(change.Slot);
-        PutFields(record, before ? change.Before : change.After);
+        record.SetFields(before ? change.Before : change.After);
         if (change.ExtraIndex != 0) {
             const ExtraChange& extra = m_extras[change.ExtraIndex - 1U];
             record.ExtraData = before ? extra.Before : extra.After;

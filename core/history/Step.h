@@ -86,8 +86,7 @@ private:
     // A changed slot keeps its nine fields before and after; its ExtraData
     // only when that changed too, which few operations do, so a step that
     // moves or re-owns a thousand objects holds 22 KB rather than 112 KB.
-    static constexpr std::size_t FieldBytes = level::ObjectRecord::FileSize - level::ObjectRecord::ExtraDataSize;
-    using Fields = std::array<std::uint8_t, FieldBytes>;
+    using Fields = level::ObjectRecord::FieldBytes;
     using Extra = std::array<std::uint8_t, level::ObjectRecord::ExtraDataSize>;
     struct SlotChange {
         std::uint16_t Slot;
@@ -103,8 +102,6 @@ private:
         level::LevelHeader Before;
         level::LevelHeader After;
     };
-    static Fields FieldsOf(const level::ObjectRecord& record);
-    static void PutFields(level::ObjectRecord& record, const Fields& fields);
     void CaptureObjects(const level::ObjectTable& committed, const level::ObjectTable& objects);
     void InvalidateMarkers(bool before, const level::ObjectTable& objects, mapview::ColourCache& cache) const;
 

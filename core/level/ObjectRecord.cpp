@@ -4,26 +4,33 @@
 
 namespace tervale::level {
 
+void ObjectRecord::SetFields(const FieldBytes& fields)
+{
+    UnitId1 = fields[0];
+    UnitId2 = fields[1];
+    Player = fields[2];
+    PosYFine = fields[3];
+    PosY = fields[4];
+    PosXFine = fields[5];
+    PosX = fields[6];
+    Field7 = fields[7];
+    Direction = fields[8];
+}
+
 void ObjectRecord::Encode(std::span<std::uint8_t, FileSize> out) const
 {
-    const std::uint8_t fields[] = {UnitId1, UnitId2, Player, PosYFine, PosY, PosXFine, PosX, Field7, Direction};
-    std::copy(std::begin(fields), std::end(fields), out.begin());
-    std::copy(ExtraData.begin(), ExtraData.end(), out.begin() + 9);
+    const FieldBytes fields = Fields();
+    std::copy(fields.begin(), fields.end(), out.begin());
+    std::copy(ExtraData.begin(), ExtraData.end(), out.begin() + FieldCount);
 }
 
 ObjectRecord ObjectRecord::Decode(std::span<const std::uint8_t, FileSize> in)
 {
     ObjectRecord record;
-    record.UnitId1 = in[0];
-    record.UnitId2 = in[1];
-    record.Player = in[2];
-    record.PosYFine = in[3];
-    record.PosY = in[4];
-    record.PosXFine = in[5];
-    record.PosX = in[6];
-    record.Field7 = in[7];
-    record.Direction = in[8];
-    std::copy(in.begin() + 9, in.end(), record.ExtraData.begin());
+    FieldBytes fields{};
+    std::copy(in.begin(), in.begin() + FieldCount, fields.begin());
+    record.SetFields(fields);
+    std::copy(in.begin() + FieldCount, in.end(), record.ExtraData.begin());
     return record;
 }
 

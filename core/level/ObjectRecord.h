@@ -14,7 +14,9 @@ enum Player : std::uint8_t { Blue = 0, Red = 1, Yellow = 2, Green = 3, Nature = 
 // carried through unchanged; the editor only ever writes zeros there.
 struct ObjectRecord {
     static constexpr std::size_t ExtraDataSize = 46;
-    static constexpr std::size_t FileSize = 9 + ExtraDataSize;
+    static constexpr std::size_t FieldCount = 9;
+    static constexpr std::size_t FileSize = FieldCount + ExtraDataSize;
+    using FieldBytes = std::array<std::uint8_t, FieldCount>;
 
     std::uint8_t UnitId1 = 0; // kind within the class
     std::uint8_t UnitId2 = 0; // class
@@ -31,6 +33,10 @@ struct ObjectRecord {
     bool IsFree() const { return UnitId1 == 0 && UnitId2 == 0 && PosY == 0 && PosX == 0; }
     // The map draws a slot only with a kind and a position of at least 1 each way.
     bool IsShown() const { return UnitId1 != 0 && UnitId2 != 0 && PosX >= 1 && PosY >= 1; }
+
+    // The nine fields in their file order, and set from it; ExtraData apart.
+    FieldBytes Fields() const { return {UnitId1, UnitId2, Player, PosYFine, PosY, PosXFine, PosX, Field7, Direction}; }
+    void SetFields(const FieldBytes& fields);
 
     // The 55-byte file form: the nine fields in order, then ExtraData.
     void Encode(std::span<std::uint8_t, FileSize> out) const;
