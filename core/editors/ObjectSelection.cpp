@@ -58,24 +58,13 @@ bool OnMap(int position)
     return position >= 0 && position <= MaxPosition;
 }
 
-// Marks the cells under an object's marker for repainting, so the next redraw
-// erases it: the marker's 3 x 3 pixels around (2 x Pos - 2) lie in one or two
-// cells of four pixels each way. This is all that must be repainted; with
-// many objects changing at once, repainting the wider neighbourhood the
-// single-object edits mark would cost more than the rest of the operation.
+// Leaves the ground under an object's marker to be painted back at the next
+// redraw: only its 3 x 3 pixels, where single-object edits repaint the cells
+// around it, which for hundreds of objects would cost more than the rest of
+// the operation.
 void EraseMarker(shell::ProgramState& state, const ObjectRecord& record)
 {
-    constexpr int CellPixels = 4;
-    constexpr int LastPixel = level::HeightMap::Size * CellPixels - 1;
-    const int left = std::max(2 * record.PosX - 3, 0);
-    const int right = std::min(2 * record.PosX - 1, LastPixel);
-    const int top = std::max(2 * record.PosY - 3, 0);
-    const int bottom = std::min(2 * record.PosY - 1, LastPixel);
-    for (int y = top / CellPixels; y <= bottom / CellPixels && right >= 0 && bottom >= 0; ++y) {
-        for (int x = left / CellPixels; x <= right / CellPixels; ++x) {
-            state.Map.Cache.Invalidate(x + 1, y + 1);
-        }
-    }
+    state.Map.VacatedMarkers.emplace_back(record.PosX, record.PosY);
 }
 
 // What an owner change makes of each kind the catalogue names: looked up once
@@ -205,16 +194,16 @@ SelectionResult MoveObjects(shell::ProgramState& state, const SlotSet& chosen, i
     level::ObjectTable& objects = state.Level.Objects;
     int leaving = 0;
     int firstLeaving = 0;
-    for (const int slot : chosen.Slots()) {
+    chosen.ForEach([&](int slot) {
         const ObjectRecord& record = objects.Record(slot);
         if (record.IsFree()) {
-            continue;
+            return;
         }
         ++result.Count;
         if (!OnMap(record.PosX + dx) || !OnMap(record.PosY + dy)) {
             firstLeaving = leaving++ == 0 ? slot : firstLeaving;
         }
-    }
+    });
     const std::string by = "(" + std::to_string(dx) + ", " + std::to_string(dy) + ")";
     if (leaving > 0) {
         result.Refused = true;
@@ -222,15 +211,16 @@ SelectionResult MoveObjects(shell::ProgramState& state, const SlotSet& chosen, i
                          " off the map (slot " + std::to_string(firstLeaving) + " first); nothing was moved";
         return result;
     }
-    for (const int slot : chosen.Slots()) {
+    state.Map.VacatedMarkers.reserve(state.Map.VacatedMarkers.size() + static_cast<std::size_t>(result.Count));
+    chosen.ForEach([&](int slot) {
         ObjectRecord& record = objects.Record(slot);
         if (record.IsFree()) {
-            continue;
+            return;
         }
         EraseMarker(state, record);
         record.PosX = static_cast<std::uint8_t>(record.PosX + dx);
         record.PosY = static_cast<std::uint8_t>(record.PosY + dy);
-    }
+    });
     result.Done = result.Count > 0 && (dx != 0 || dy != 0);
     result.Message = "Moved " + Objects(result.Count) + " by " + by;
     return result;
@@ -239,10 +229,10 @@ SelectionResult MoveObjects(shell::ProgramState& state, const SlotSet& chosen, i
 SelectionResult DeleteObjects(shell::ProgramState& state, const SlotSet& chosen)
 {
     SelectionResult result;
-    for (const int slot : chosen.Slots()) {
+    chosen.ForEach([&](int slot) {
         ObjectRecord& record = state.Level.Objects.Record(slot);
         if (record.IsFree()) {
-            continue;
+            return;
         }
         EraseMarker(state, record);
         const std::uint8_t field7 = record.Field7;
@@ -251,7 +241,7 @@ SelectionResult DeleteObjects(shell::ProgramState& state, const SlotSet& chosen)
         record.Field7 = field7;
         record.Direction = direction;
         ++result.Count;
-    }
+    });
     result.Done = result.Count > 0;
     result.Message = "Deleted " + Objects(result.Count);
     return result;

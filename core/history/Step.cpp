@@ -1,5 +1,7 @@
 #include "history/Step.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "mapview/MapEditing.h"
@@ -82,36 +84,82 @@ Step Step::Capture(std::string name, Parts parts, const LevelContent& committed,
     return step;
 }
 
+// Bit f set where field f of two records differs. The nine fields are a
+// record's first nine bytes: the first eight are compared as one word, each
+// byte that differs giving its top bit, gathered into the low byte.
+unsigned DifferingFields(const ObjectRecord& a, const ObjectRecord& b)
+{
+    std::uint64_t wordA = 0;
+    std::uint64_t wordB = 0;
+    std::memcpy(&wordA, &a, sizeof wordA);
+    std::memcpy(&wordB, &b, sizeof wordB);
+    const std::uint64_t differs = wordA ^ wordB;
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+    const std::uint64_t tops = (((differs & low7) + low7) | differs) & ~low7;
+    const auto first8 = static_cast<unsigned>((tops >> 7U) * 0x0102040810204080ULL >> 56U);
+    return first8 | (a.Direction != b.Direction ? 1U << 8U : 0U);
+}
+
 void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objects)
 {
+    static_assert(offsetof(ObjectRecord, Direction) == 8, "the nine fields are the record's first bytes");
     const ObjectRecord* old = &committed.Record(1);
     const ObjectRecord* now = &objects.Record(1);
-    // The changed slots are counted first, so the list is allocated once at
-    // its size: an operation on many objects at once changes hundreds.
-    std::vector<std::uint16_t> changed;
+    // The changed slots are gathered first, and the fields any of them
+    // changed, so the lists are allocated once at their size: an operation on
+    // many objects at once changes hundreds. The gathering list is kept from
+    // step to step.
+    static thread_local std::vector<std::uint16_t> changed;
+    changed.clear();
+    unsigned mask = 0;
     for (int block = 0; block < ObjectTable::SlotCount; block += BlockSlots) {
         if (std::memcmp(old + block, now + block, BlockSlots * sizeof(ObjectRecord)) == 0) {
             continue;
         }
         for (int i = block; i < block + BlockSlots; ++i) {
-            if (std::memcmp(old + i, now + i, sizeof(ObjectRecord)) != 0) {
+            const unsigned differs = DifferingFields(old[i], now[i]);
+            if (differs != 0 || old[i].ExtraData != now[i].ExtraData) {
                 changed.push_back(static_cast<std::uint16_t>(i));
+                mask |= differs;
             }
         }
     }
     m_slots.resize(changed.size());
-    for (std::size_t k = 0; k < changed.size(); ++k) {
-        const std::uint16_t i = changed[k];
-        SlotChange& change = m_slots[k];
-        change.Slot = static_cast<std::uint16_t>(i + 1);
-        change.ExtraIndex = 0;
-        change.Before = old[i].Fields();
-        change.After = now[i].Fields();
-        if (old[i].ExtraData != now[i].ExtraData) {
-            m_extras.push_back(ExtraChange{old[i].ExtraData, now[i].ExtraData});
-            change.ExtraIndex = static_cast<std::uint16_t>(m_extras.size());
+    m_fieldMask = static_cast<std::uint16_t>(mask);
+    std::array<std::uint8_t, ObjectRecord::FieldCount> kept{};
+    m_fieldCount = 0;
+    for (std::uint8_t f = 0; f < ObjectRecord::FieldCount; ++f) {
+        if ((mask >> f & 1U) != 0) {
+            kept[m_fieldCount++] = f;
         }
     }
+    m_fieldValues.resize(changed.size() * 2 * m_fieldCount);
+    std::uint8_t* out = m_fieldValues.data();
+    for (std::size_t k = 0; k < changed.size(); ++k) {
+        const std::uint16_t i = changed[k];
+        m_slots[k] = static_cast<std::uint16_t>(i + 1);
+        for (const ObjectRecord* record : {old + i, now + i}) {
+            std::array<std::uint8_t, ObjectRecord::FieldCount> fields{};
+            std::memcpy(fields.data(), record, fields.size());
+            for (std::size_t j = 0; j < m_fieldCount; ++j) {
+                *out++ = fields[kept[j]];
+            }
+        }
+        if (old[i].ExtraData != now[i].ExtraData) {
+            m_extras.push_back(ExtraChange{static_cast<std::uint32_t>(k), old[i].ExtraData, now[i].ExtraData});
+        }
+    }
+}
+
+Step::Fields Step::KeptFields(std::size_t k, bool before, Fields current) const
+{
+    const std::uint8_t* in = m_fieldValues.data() + (2 * k + (before ? 0 : 1)) * m_fieldCount;
+    for (std::size_t f = 0; f < current.size(); ++f) {
+        if ((m_fieldMask >> f & 1U) != 0) {
+            current[f] = *in++;
+        }
+    }
+    return current;
 }
 
 bool Step::Empty() const
@@ -122,8 +170,8 @@ bool Step::Empty() const
 void Step::Commit(const level::Level& level, LevelContent& committed) const
 {
     m_heights.Copy(level.Map, committed.Map);
-    for (const SlotChange& change : m_slots) {
-        committed.Objects.Record(change.Slot) = level.Objects.Record(change.Slot);
+    for (const std::uint16_t slot : m_slots) {
+        committed.Objects.Record(slot) = level.Objects.Record(slot);
     }
     if (m_header) {
         Restore(committed.Header, level.Header);
@@ -136,10 +184,10 @@ void Step::InvalidateMarkers(bool before, const ObjectTable& objects, mapview::C
         cache.InvalidateAll();
         return;
     }
-    for (const SlotChange& change : m_slots) {
-        const ObjectRecord& shown = objects.Record(change.Slot);
+    for (std::size_t k = 0; k < m_slots.size(); ++k) {
+        const ObjectRecord& shown = objects.Record(m_slots[k]);
         ObjectRecord coming;
-        coming.SetFields(before ? change.Before : change.After);
+        coming.SetFields(KeptFields(k, before, shown.Fields()));
         mapview::InvalidateMarker(cache, shown.PosX, shown.PosY);
         mapview::InvalidateMarker(cache, coming.PosX, coming.PosY);
     }
@@ -149,15 +197,14 @@ void Step::Apply(bool before, level::Level& level, LevelContent& committed, mapv
 {
     InvalidateMarkers(before, level.Objects, map.Cache);
     m_heights.Apply(level.Map, before);
-    for (const SlotChange& change : m_slots) {
-        // ExtraData the step did not change is as it was then: the steps
-        // after this one have been undone, or this one redone, in order.
-        ObjectRecord& record = level.Objects.Record(change.Slot);
-        record.SetFields(before ? change.Before : change.After);
-        if (change.ExtraIndex != 0) {
-            const ExtraChange& extra = m_extras[change.ExtraIndex - 1U];
-            record.ExtraData = before ? extra.Before : extra.After;
-        }
+    // Fields and ExtraData the step did not change are as they were then: the
+    // steps after this one have been undone, or this one redone, in order.
+    for (std::size_t k = 0; k < m_slots.size(); ++k) {
+        ObjectRecord& record = level.Objects.Record(m_slots[k]);
+        record.SetFields(KeptFields(k, before, record.Fields()));
+    }
+    for (const ExtraChange& extra : m_extras) {
+        level.Objects.Record(m_slots[extra.Index]).ExtraData = before ? extra.Before : extra.After;
     }
     if (m_header) {
         Restore(level.Header, before ? m_header->Before : m_header->After);
@@ -172,7 +219,8 @@ void Step::Apply(bool before, level::Level& level, LevelContent& committed, mapv
 std::size_t Step::Bytes() const
 {
     std::size_t bytes = sizeof(Step) + StringBytes(m_name) + m_heights.Bytes() +
-                        m_slots.capacity() * sizeof(SlotChange) + m_extras.capacity() * sizeof(ExtraChange);
+                        m_slots.capacity() * sizeof(std::uint16_t) + m_fieldValues.capacity() +
+                        m_extras.capacity() * sizeof(ExtraChange);
     if (m_header) {
         bytes += HeaderBytes(m_header->Before) + HeaderBytes(m_header->After);
     }

@@ -83,18 +83,15 @@ public:
     bool ChangedHeader() const { return m_header != nullptr; }
 
 private:
-    // A changed slot keeps its nine fields before and after; its ExtraData
-    // only when that changed too, which few operations do, so a step that
-    // moves or re-owns a thousand objects holds 22 KB rather than 112 KB.
+    // The changed slots keep, of their nine fields, only those the step
+    // changed in any of them, before and after; ExtraData only where it
+    // changed, which few operations do. A step that moves a thousand objects
+    // thus holds two fields of each, 6 KB rather than the 112 KB of whole
+    // records.
     using Fields = level::ObjectRecord::FieldBytes;
     using Extra = std::array<std::uint8_t, level::ObjectRecord::ExtraDataSize>;
-    struct SlotChange {
-        std::uint16_t Slot;
-        std::uint16_t ExtraIndex; // 1 + the index of its ExtraData change, 0 when ExtraData is unchanged
-        Fields Before;
-        Fields After;
-    };
     struct ExtraChange {
+        std::uint32_t Index; // of the slot in m_slots
         Extra Before;
         Extra After;
     };
@@ -104,10 +101,16 @@ private:
     };
     void CaptureObjects(const level::ObjectTable& committed, const level::ObjectTable& objects);
     void InvalidateMarkers(bool before, const level::ObjectTable& objects, mapview::ColourCache& cache) const;
+    // The fields of the k-th changed slot before or after the step, the
+    // fields the step kept none of taken from current.
+    Fields KeptFields(std::size_t k, bool before, Fields current) const;
 
     std::string m_name;
     HeightDelta m_heights;
-    std::vector<SlotChange> m_slots;
+    std::vector<std::uint16_t> m_slots;      // the changed slots, ascending
+    std::uint16_t m_fieldMask = 0;           // bit f set: field f is kept
+    std::size_t m_fieldCount = 0;            // how many fields are kept
+    std::vector<std::uint8_t> m_fieldValues; // per changed slot its kept fields before, then after
     std::vector<ExtraChange> m_extras;
     std::unique_ptr<HeaderChange> m_header;
     Selection m_selectionBefore;

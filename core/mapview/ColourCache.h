@@ -44,6 +44,10 @@ public:
     std::int32_t* Colours() { return m_colours.data(); }
     std::int16_t* Keys() { return m_keys.data(); }
     std::int16_t* Heights() { return m_heights.data(); }
+    // The blue level of each cell painted as water, drawn when it turned to water.
+    std::uint8_t* Shades() { return m_shades.data(); }
+    const std::int32_t* Colours() const { return m_colours.data(); }
+    const std::uint8_t* Shades() const { return m_shades.data(); }
     // Row y − 1 holds an invalidated cell; the renderer clears the mark.
     bool& RowInvalid(int row) { return m_rowInvalid[static_cast<std::size_t>(row)]; }
 
@@ -51,6 +55,7 @@ private:
     std::array<std::int32_t, level::HeightMap::CellCount> m_colours{};
     std::array<std::int16_t, level::HeightMap::CellCount> m_keys{};
     std::array<std::int16_t, level::HeightMap::CellCount> m_heights{};
+    std::array<std::uint8_t, level::HeightMap::CellCount> m_shades{};
     std::array<bool, level::HeightMap::Size> m_rowInvalid{};
 };
 

@@ -37,18 +37,19 @@ void ForEachFlaggedCell(const TerrainPaint& paint, int y, std::uint8_t flag, Vis
     }
 }
 
-Colour CellColour(const TerrainPaint& paint, const std::int32_t* colours, std::size_t i)
+Colour CellColour(const TerrainPaint& paint, const ColourCache& cache, std::size_t i)
 {
-    return (paint.flags[i] & TerrainPaint::Water) != 0 ? Rgb(0, 0, paint.shade[i]) : static_cast<Colour>(colours[i]);
+    return (paint.flags[i] & TerrainPaint::Water) != 0 ? Rgb(0, 0, cache.Shades()[i])
+                                                       : static_cast<Colour>(cache.Colours()[i]);
 }
 
-void PaintTerrain(const TerrainPaint& paint, const std::int32_t* colours, DrawingSurface& surface)
+void PaintTerrain(const TerrainPaint& paint, const ColourCache& cache, DrawingSurface& surface)
 {
     for (int r = 0; r < paint.rowCount; ++r) {
         const int y = paint.rows[static_cast<std::size_t>(r)];
         ForEachFlaggedCell(paint, y, TerrainPaint::Dirty, [&](int x) {
             surface.FillRect(x * CellPixels, y * CellPixels, CellPixels, CellPixels,
-                             CellColour(paint, colours, static_cast<std::size_t>(y * Size + x)));
+                             CellColour(paint, cache, static_cast<std::size_t>(y * Size + x)));
         });
     }
 }
@@ -170,8 +171,10 @@ void PaintCell(std::uint32_t* cell, Colour colour)
 
 // The picture's own fast path: whole rows of cells at once (the cells turned
 // to water then get their shades), single cells where only a few changed.
-void PaintTerrain(const TerrainPaint& paint, const std::int32_t* colours, MapImage& image)
+void PaintTerrain(const TerrainPaint& paint, const ColourCache& cache, MapImage& image)
 {
+    const std::int32_t* colours = cache.Colours();
+    const std::uint8_t* shades = cache.Shades();
     std::uint32_t* pixels = image.PaintBuffer();
     for (int r = 0; r < paint.rowCount; ++r) {
         const auto row = static_cast<std::size_t>(r);
@@ -183,17 +186,83 @@ void PaintTerrain(const TerrainPaint& paint, const std::int32_t* colours, MapIma
             const int last = paint.rowLast[row];
             if (paint.rowCells[row] <= TerrainPaint::FewCells) {
                 ForEachFlaggedCell(paint, y, TerrainPaint::Dirty, [&](int x) {
-                    PaintCell(top + x * CellPixels, CellColour(paint, colours, base + static_cast<std::size_t>(x)));
+                    PaintCell(top + x * CellPixels, CellColour(paint, cache, base + static_cast<std::size_t>(x)));
                 });
             } else {
-                PaintPartialRow(top, colours + base, paint.flags.data() + base, paint.shade.data() + base, first, last);
+                PaintPartialRow(top, colours + base, paint.flags.data() + base, shades + base, first, last);
             }
             image.MarkChanged(first * CellPixels, y * CellPixels, (last + 1) * CellPixels, (y + 1) * CellPixels);
             continue;
         }
-        PaintFullRow(top, colours + base, paint.flags.data() + base, paint.shade.data() + base);
+        PaintFullRow(top, colours + base, paint.flags.data() + base, shades + base);
         image.MarkChanged(0, y * CellPixels, MapImage::Width, (y + 1) * CellPixels);
     }
+}
+
+// The pixels a marker covers, its centre at (2 × Pos − 2) each way, cut to the
+// picture: [first, last] along one axis.
+struct MarkerSpan {
+    int first;
+    int last;
+};
+MarkerSpan MarkerPixels(int position)
+{
+    return {std::max(2 * position - 3, 0), std::min(2 * position - 1, MapImage::Width - 1)};
+}
+
+void InvalidateUnderMarker(ColourCache& cache, int posX, int posY)
+{
+    const MarkerSpan across = MarkerPixels(posX);
+    const MarkerSpan down = MarkerPixels(posY);
+    for (int y = down.first / CellPixels; y <= down.last / CellPixels && down.last >= 0; ++y) {
+        for (int x = across.first / CellPixels; x <= across.last / CellPixels && across.last >= 0; ++x) {
+            cache.Invalidate(x + 1, y + 1);
+        }
+    }
+}
+
+// Paints the ground back over the markers of objects that moved or went, in
+// the colour (or shade of water) each cell was last painted in; true when
+// there were any. Run after the terrain is up to date, so the cache holds
+// every cell's colour.
+bool RestoreGround(MapState& state, MapImage& image)
+{
+    if (state.VacatedMarkers.empty()) {
+        return false;
+    }
+    const std::int32_t* colours = state.Cache.Colours();
+    const std::uint8_t* shades = state.Cache.Shades();
+    const auto ground = [colours, shades](int cellX, int cellY) {
+        const auto cell = static_cast<std::size_t>(cellY * Size + cellX);
+        const std::int32_t colour = colours[cell];
+        return MapImage::ToPixel(colour == ColourCache::Water ? Rgb(0, 0, shades[cell]) : static_cast<Colour>(colour));
+    };
+    std::uint32_t* pixels = image.PaintBuffer();
+    for (const auto& [posX, posY] : state.VacatedMarkers) {
+        const MarkerSpan across = MarkerPixels(posX);
+        const MarkerSpan down = MarkerPixels(posY);
+        if (across.last < across.first || down.last < down.first) {
+            continue;
+        }
+        // Three pixels each way lie in one cell or two: the cells of the
+        // first and of the last pixel.
+        const int left = across.first / CellPixels;
+        const int right = across.last / CellPixels;
+        const int top = down.first / CellPixels;
+        const int bottom = down.last / CellPixels;
+        const std::uint32_t upper[2] = {ground(left, top), ground(right, top)};
+        const std::uint32_t lower[2] = {ground(left, bottom), ground(right, bottom)};
+        for (int py = down.first; py <= down.last; ++py) {
+            const std::uint32_t* cells = py / CellPixels == top ? upper : lower;
+            std::uint32_t* out = pixels + MapImage::Offset(0, py);
+            for (int px = across.first; px <= across.last; ++px) {
+                out[px] = cells[px / CellPixels == left ? 0 : 1];
+            }
+        }
+        image.MarkChanged(across.first, down.first, across.last + 1, down.last + 1);
+    }
+    state.VacatedMarkers.clear();
+    return true;
 }
 
 } // namespace
@@ -207,20 +276,29 @@ void RedrawMap(level::Level& level, MapState& state, shell::RandomSource& random
                shell::Host& host)
 {
     static thread_local TerrainPaint paint;
+    auto* image = dynamic_cast<MapImage*>(&surface);
+    if (image == nullptr) {
+        // Other surfaces are painted cell by cell: the cells under vacated
+        // markers are simply painted again.
+        for (const auto& [posX, posY] : state.VacatedMarkers) {
+            InvalidateUnderMarker(state.Cache, posX, posY);
+        }
+        state.VacatedMarkers.clear();
+    }
     FindTerrainPaint(level.Map, state.Cache, random, paint);
     const bool unitMode = state.Mode == EditMode::Unit;
-    const std::int32_t* colours = state.Cache.Colours();
-    if (auto* image = dynamic_cast<MapImage*>(&surface)) {
+    if (image != nullptr) {
         if (paint.rowCount > 0) {
-            PaintTerrain(paint, colours, *image);
+            PaintTerrain(paint, state.Cache, *image);
         }
+        const bool groundRestored = RestoreGround(state, *image);
         if (unitMode) {
-            PaintMarkers(level.Objects, state, *image, paint.rowCount > 0);
+            PaintMarkers(level.Objects, state, *image, paint.rowCount > 0 || groundRestored);
         } else {
             image->Markers().valid = false;
         }
     } else {
-        PaintTerrain(paint, colours, surface);
+        PaintTerrain(paint, state.Cache, surface);
         if (unitMode) {
             PaintMarkers(level.Objects, state, surface);
         }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "mapview/ColourCache.h"
 #include "mapview/SlotSet.h"
@@ -26,6 +29,10 @@ struct MapState {
     // The height under the pointer where the stroke being drawn began.
     std::optional<int> StrokeHeight;
     EditMode Mode = EditMode::Unit;
+    // Where markers stood (PosX, PosY) before their objects moved or went
+    // many at a time: the next redraw paints the ground back over them, far
+    // cheaper than repainting their cells when hundreds change at once.
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> VacatedMarkers;
 };
 
 } // namespace tervale::mapview

@@ -62,6 +62,16 @@ public:
         Combine(other, [](auto a, auto b) { return a ^ b; });
     }
 
+    // Calls visit(slot) for each slot in ascending order.
+    template <typename Visit>
+    void ForEach(Visit visit) const
+    {
+        for (std::size_t w = 0; w < WordCount; ++w) {
+            for (std::uint64_t word = m_words[w]; word != 0; word &= word - 1) {
+                visit(static_cast<int>(w * 64) + std::countr_zero(word) + 1);
+            }
+        }
+    }
     // The slots in ascending order.
     std::vector<int> Slots() const
     {

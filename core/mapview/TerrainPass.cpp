@@ -128,7 +128,7 @@ TERVALE_VECTOR_CLONES void ColourRow(const std::int16_t* keys, std::int32_t* col
     }
 }
 
-void DrawWaterShades(TerrainPaint& paint, shell::RandomSource& random)
+void DrawWaterShades(const TerrainPaint& paint, std::uint8_t* shades, shell::RandomSource& random)
 {
     if (std::all_of(paint.rowWater.begin(), paint.rowWater.begin() + paint.rowCount, [](auto n) { return n == 0; })) {
         return;
@@ -155,7 +155,7 @@ void DrawWaterShades(TerrainPaint& paint, shell::RandomSource& random)
     for (std::size_t x = 0; x < Size; ++x) {
         for (int k = 0; k < columnCount[x]; ++k) {
             const std::size_t i = static_cast<std::size_t>(columnRows[x][static_cast<std::size_t>(k)]) * Size + x;
-            paint.shade[i] = static_cast<std::uint8_t>(random.NextInt(10) + 100);
+            shades[i] = static_cast<std::uint8_t>(random.NextInt(10) + 100);
         }
     }
 }
@@ -228,7 +228,7 @@ void FindTerrainPaint(HeightMap& map, ColourCache& cache, shell::RandomSource& r
         paint.rowCells[r] = static_cast<std::uint8_t>(count);
         paint.rowWater[r] = static_cast<std::uint8_t>(water);
     }
-    DrawWaterShades(paint, random);
+    DrawWaterShades(paint, cache.Shades(), random);
 }
 
 } // namespace tervale::mapview

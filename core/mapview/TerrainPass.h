@@ -11,7 +11,8 @@
 namespace tervale::mapview {
 
 // The terrain cells a redraw must paint. Tables are indexed like the height
-// map; the colour of a land cell to paint is its entry in the colour cache.
+// map; the colour of a cell to paint is its entry in the colour cache, and
+// for a cell turned to water its shade there.
 struct TerrainPaint {
     static constexpr std::uint8_t Dirty = 1;
     static constexpr std::uint8_t Water = 2;
@@ -20,7 +21,6 @@ struct TerrainPaint {
     static constexpr int FewCells = 8;
 
     std::array<std::uint8_t, level::HeightMap::CellCount> flags; // Dirty, and Water for a cell turned to water
-    std::array<std::uint8_t, level::HeightMap::CellCount> shade; // blue level of a cell turned to water
     std::array<std::uint8_t, level::HeightMap::Size> rows;       // rows (y − 1) holding a cell to paint, in order
     std::array<std::uint8_t, level::HeightMap::Size> rowCells;   // how many cells of each of those rows
     std::array<std::uint8_t, level::HeightMap::Size> rowWater;   // how many of them turned to water
