@@ -286,6 +286,93 @@ TEST_F(ObjectSelectionTest, EachOperationIsOneStepThatUndoesToTheSameBytes)
     }
 }
 
+// Steps keep only the fields they changed: a run of steps each changing other
+// fields of the same objects, ExtraData among them, undoes and redoes through
+// every state exactly.
+TEST_F(ObjectSelectionTest, StepsChangingDifferentFieldsUndoAndRedoThroughEveryState)
+{
+    history::History history(state, host);
+    SelectionEditor editor(state, host, &history);
+    for (int slot = 1; slot <= 40; ++slot) {
+        Place(slot, 2, 1, static_cast<std::uint8_t>(slot % 4), 20 + slot, 30 + slot).ExtraData.fill(1);
+    }
+    history.Clear();
+    editor.SelectAll();
+    std::vector<level::ObjectTable> states = {state.Level.Objects};
+    const std::function<void()> steps[] = {
+        [&] { editor.Move(3, -2); },
+        [&] { editor.SetOwner(Player::Green); },
+        [&] {
+            // An edit of one object's ExtraData and position outside the selection's operations.
+            history.Begin("Edit", history::Parts::Objects);
+            Record(7).ExtraData[5] = 9;
+            Record(7).PosXFine = 3;
+            history.End();
+        },
+        [&] { editor.SetDirection(5); },
+        [&] { editor.Move(-1, 4); },
+    };
+    for (const auto& step : steps) {
+        step();
+        states.push_back(state.Level.Objects);
+    }
+    for (std::size_t k = states.size() - 1; k > 0; --k) {
+        ASSERT_TRUE(history.Undo());
+        EXPECT_TRUE(state.Level.Objects == states[k - 1]) << "undone to state " << k - 1;
+    }
+    for (std::size_t k = 1; k < states.size(); ++k) {
+        ASSERT_TRUE(history.Redo());
+        EXPECT_TRUE(state.Level.Objects == states[k]) << "redone to state " << k;
+    }
+}
+
+// Moving or deleting many objects paints the ground back under their old
+// markers: the picture is then what a fresh draw of the level shows, water's
+// shades included, at the map's edges as in the middle.
+TEST_F(ObjectSelectionTest, MovesAndDeletesLeaveThePictureAFreshDrawWouldShow)
+{
+    for (int x = 1; x <= 128; ++x) {
+        for (int y = 1; y <= 128; ++y) {
+            state.Level.Map.Heights(x, y) = static_cast<std::int16_t>((x * 13 + y * 7) % 90 - 20); // half water
+        }
+    }
+    int slot = 1;
+    for (const int x : {0, 1, 2, 3, 5, 8, 100, 127, 250, 253, 254, 255}) {
+        for (const int y : {0, 1, 4, 7, 60, 201, 254, 255}) {
+            Place(slot, 2, 1, static_cast<std::uint8_t>(slot % 4), x, y);
+            ++slot;
+        }
+    }
+    constexpr std::uint64_t seed = 77;
+    state.Random.Seed(seed);
+    host.RedrawMap();
+    SelectionEditor editor(state, host);
+    const struct {
+        const char* name;
+        std::function<SelectionResult()> operation;
+    } cases[] = {
+        // Positions 2..253 go to the picture's last pixels and back to its first.
+        {"to the right and down", [&] { return editor.Move(2, 1); }},
+        {"back", [&] { return editor.Move(-2, -1); }},
+        {"by one unit", [&] { return editor.Move(1, 0); }},
+        {"delete", [&] { return editor.Delete(); }},
+    };
+    for (const auto& c : cases) {
+        editor.SelectBox({2, 1, 127, 64}, SelectMode::Replace);
+        ASSERT_GT(state.Map.SelectedObjects.Count(), 20) << c.name;
+        const SelectionResult result = c.operation();
+        ASSERT_TRUE(result.Done && !result.Refused) << c.name << ": " << result.Message;
+        test::LevelSession fresh;
+        fresh.state.Level.Map = state.Level.Map;
+        fresh.state.Level.Objects = state.Level.Objects;
+        fresh.state.Map.SelectedObject = state.Map.SelectedObject;
+        fresh.state.Map.SelectedObjects = state.Map.SelectedObjects;
+        fresh.state.Random.Seed(seed);
+        fresh.host.RedrawMap();
+        EXPECT_TRUE(session.image.Pixels() == fresh.image.Pixels()) << c.name;
+    }
+}
+
 TEST_F(ObjectSelectionTest, ASelectionOfOneIsTheSelectedObjectAndAllAreHighlighted)
 {
     state.Level.Map.Fill(300);
