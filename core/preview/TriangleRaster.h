@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "preview/ShadedPicture.h"
@@ -29,6 +30,28 @@ struct RasterVertex {
     // inverse distance and a colour with components 0..255. False when the
     // position is out of the guard band.
     bool Set(float x, float y, float depth, float red, float green, float blue);
+    // The colour alone, as in Set.
+    void SetColour(float red, float green, float blue);
+    // The position and inverse distance alone, as in Set.
+    bool SetPosition(float x, float y, float depth)
+    {
+        if (!(std::fabs(x) < GuardPixels && std::fabs(y) < GuardPixels)) {
+            return false; // also refuses NaN
+        }
+        // Pixel centres are the sample points.
+        X = ToFixed(x);
+        Y = ToFixed(y);
+        Depth = depth;
+        return true;
+    }
+
+private:
+    // A pixel coordinate in fixed point, rounded to the nearest (halves away from zero).
+    static std::int32_t ToFixed(float pixels)
+    {
+        const double fixed = static_cast<double>((pixels - 0.5F) * static_cast<float>(1 << SubPixelBits));
+        return static_cast<std::int32_t>(fixed + (fixed < 0.0 ? -0.5 : 0.5));
+    }
 };
 
 // Draws into a shaded picture with a depth test: a pixel is written only when
@@ -36,6 +59,10 @@ struct RasterVertex {
 class TriangleRaster {
 public:
     explicit TriangleRaster(ShadedPicture& picture);
+    // Draws only into the picture's rows firstRow..endRow − 1. Whatever the
+    // rows, each pixel drawn gets the very value drawing the whole picture
+    // would give it, so bands drawn apart make the same picture.
+    TriangleRaster(ShadedPicture& picture, int firstRow, int endRow);
 
     // A triangle whose corners run clockwise on the picture (a front face);
     // one running the other way is a back face and draws nothing. Colour and
@@ -58,6 +85,8 @@ private:
     float* m_depth;
     int m_width;
     int m_height;
+    int m_firstRow;
+    int m_endRow;
 };
 
 } // namespace tervale::preview
