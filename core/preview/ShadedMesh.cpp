@@ -70,11 +70,13 @@ bool ShadedMesh::Update(const HeightMap& map, const SunDirection& sun, float sca
 
 void ShadedMesh::Light(const SunDirection& sun)
 {
-    m_corners.resize(CornerCount);
+    m_lit.resize(CornerCount);
+    m_points.resize(CornerCount);
     const auto heightAt = [this](int x, int y) { return m_heights[static_cast<std::size_t>(y * Side + x)]; };
     const Vec3 towards = sun.Towards();
     const float waterLight = Ambient + Diffuse * std::max(towards.Z, 0.0F);
     const float waterLevel = WaterHeight * m_scale;
+    constexpr float Half = Side / 2.0F;
     for (int y = 0; y < Side; ++y) {
         for (int x = 0; x < Side; ++x) {
             const float h = heightAt(x, y);
@@ -90,13 +92,18 @@ void ShadedMesh::Light(const SunDirection& sun)
             const float light = Ambient + Diffuse * std::max(Dot(normal, towards), 0.0F);
 
             const std::array<float, 3>& base = GroundColours()[std::min(static_cast<std::size_t>(h) / 3, Keys - 1)];
-            Corner& corner = m_corners[static_cast<std::size_t>(y * Side + x)];
+            const auto i = static_cast<std::size_t>(y * Side + x);
+            Lit& lit = m_lit[i];
             for (std::size_t c = 0; c < 3; ++c) {
-                corner.ground[c] = std::min(base[c] * light, 255.0F);
-                corner.water[c] = corner.ground[c] * (1.0F - WaterOpacity) + WaterColour[c] * waterLight * WaterOpacity;
+                lit.ground[c] = std::min(base[c] * light, 255.0F);
+                lit.water[c] = lit.ground[c] * (1.0F - WaterOpacity) + WaterColour[c] * waterLight * WaterOpacity;
             }
-            corner.z = h * m_scale;
-            corner.aboveWater = corner.z - waterLevel;
+            const float z = h * m_scale;
+            lit.aboveWater = z - waterLevel;
+            // A corner under water is drawn only in triangles wholly under
+            // water, one above only in triangles wholly above.
+            m_points[i] = {{static_cast<float>(x) + 0.5F - Half, static_cast<float>(y) + 0.5F - Half, z},
+                           lit.aboveWater < 0.0F ? lit.water : lit.ground};
         }
     }
 }
@@ -105,35 +112,88 @@ void ShadedMesh::Split()
 {
     m_triangles.clear();
     m_triangles.reserve(static_cast<std::size_t>(2 * (Side - 1) * (Side - 1)));
+    m_cuts.clear();
     m_blockStarts.assign(BlockCount + 1, 0);
-    const auto add = [this](int a, int b, int c) {
-        const auto below = [this](int i) { return m_corners[static_cast<std::size_t>(i)].aboveWater < 0.0F ? 1 : 0; };
-        const int under = below(a) + below(b) + below(c);
-        const Kind kind = under == 0 ? Kind::Ground : under == 3 ? Kind::Water : Kind::Crossing;
-        m_triangles.push_back(
-            {static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(c), kind});
-    };
     for (int block = 0; block < BlockCount; ++block) {
         const BlockSpan span = Block(block);
         for (int y = span.firstY; y < span.lastY; ++y) {
             for (int x = span.firstX; x < span.lastX; ++x) {
-                const int i00 = y * Side + x;
-                const int i10 = i00 + 1;
-                const int i01 = i00 + Side;
-                const int i11 = i01 + 1;
-                const auto height = [this](int i) { return m_heights[static_cast<std::size_t>(i)]; };
+                const auto i00 = static_cast<std::uint32_t>(y * Side + x);
+                const std::uint32_t i10 = i00 + 1;
+                const std::uint32_t i01 = i00 + Side;
+                const std::uint32_t i11 = i01 + 1;
+                const auto height = [this](std::uint32_t i) { return m_heights[i]; };
                 // Split the cell along its flatter diagonal, which follows ridges and valleys.
                 if (std::fabs(height(i00) - height(i11)) <= std::fabs(height(i10) - height(i01))) {
-                    add(i00, i10, i11);
-                    add(i00, i11, i01);
+                    AddTriangle(i00, i10, i11);
+                    AddTriangle(i00, i11, i01);
                 } else {
-                    add(i00, i10, i01);
-                    add(i10, i11, i01);
+                    AddTriangle(i00, i10, i01);
+                    AddTriangle(i10, i11, i01);
                 }
             }
         }
         m_blockStarts[static_cast<std::size_t>(block) + 1] = static_cast<std::uint32_t>(m_triangles.size());
     }
+}
+
+// A triangle wholly on one side of the water sheet as it is; one that crosses
+// it as its part above the water line, then its part below, each a fan.
+void ShadedMesh::AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c)
+{
+    const std::array<std::uint32_t, 3> corners = {a, b, c};
+    const auto under = [this](std::uint32_t i) { return m_lit[i].aboveWater < 0.0F; };
+    const int below = (under(a) ? 1 : 0) + (under(b) ? 1 : 0) + (under(c) ? 1 : 0);
+    if (below == 0 || below == 3) {
+        m_triangles.push_back({a, b, c});
+        return;
+    }
+    for (const bool underWater : {false, true}) {
+        std::array<std::uint32_t, 4> part{};
+        std::size_t count = 0;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::uint32_t p = corners[k];
+            const std::uint32_t q = corners[(k + 1) % 3];
+            if (under(p) == underWater) {
+                part[count++] = p;
+            }
+            if (under(p) != under(q)) {
+                part[count++] = WaterLine(p, q, underWater);
+            }
+        }
+        for (std::size_t k = 1; k + 1 < count; ++k) {
+            m_triangles.push_back({part[0], part[k], part[k + 1]});
+        }
+    }
+}
+
+// The point where the water line crosses the edge between two corners, in
+// the colour of one side: worked out once for both triangles on the edge,
+// so that they meet there exactly.
+std::uint32_t ShadedMesh::WaterLine(std::uint32_t p, std::uint32_t q, bool underWater)
+{
+    const std::uint32_t low = std::min(p, q);
+    const std::uint32_t high = std::max(p, q);
+    const auto [at, added] =
+        m_cuts.try_emplace(std::uint64_t{low} << 32U | high, static_cast<std::uint32_t>(m_points.size()));
+    if (added) {
+        const Lit& from = m_lit[low];
+        const Lit& to = m_lit[high];
+        const float t = from.aboveWater / (from.aboveWater - to.aboveWater);
+        const auto mix = [t](float u, float v) { return u + (v - u) * t; };
+        const Vec3& start = m_points[low].world;
+        const Vec3& end = m_points[high].world;
+        const Vec3 world{mix(start.X, end.X), mix(start.Y, end.Y), mix(start.Z, end.Z)};
+        Point ground{world, {}};
+        Point water{world, {}};
+        for (std::size_t c = 0; c < 3; ++c) {
+            ground.colour[c] = mix(from.ground[c], to.ground[c]);
+            water.colour[c] = mix(from.water[c], to.water[c]);
+        }
+        m_points.push_back(ground);
+        m_points.push_back(water);
+    }
+    return at->second + (underWater ? 1 : 0);
 }
 
 } // namespace tervale::preview

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "level/HeightMap.h"
@@ -10,9 +11,10 @@
 namespace tervale::preview {
 
 // The part of the shaded relief that does not depend on the camera: the
-// height of every mesh corner, its lit colours, and the mesh's triangles.
-// It is worked out again only when the heights, the sun or the exaggeration
-// change, so turning the view costs only the projection and the drawing.
+// mesh's points in the world with their lit colours, and its triangles, those
+// that cross the water sheet already cut at the water line. It is worked out
+// again only when the heights, the sun or the scale change, so turning the
+// view costs only the projection and the drawing.
 class ShadedMesh {
 public:
     static constexpr int Side = level::HeightMap::Size;
@@ -25,21 +27,19 @@ public:
     // The water sheet lies between height 2 (water on the map) and 3 (land).
     static constexpr float WaterHeight = 2.5F;
 
-    // A mesh corner, at the centre of its cell.
-    struct Corner {
-        float z;                     // the height in grid units
-        float aboveWater;            // its height over the water sheet
-        std::array<float, 3> ground; // lit, components 0..255
-        std::array<float, 3> water;  // the same seen through the water
+    // A point of the mesh in the world, in the colour of the triangles it is
+    // in (components 0..255): the ground lit by the sun, or that seen through
+    // the water. Points 0..CornerCount − 1 are the cell centres row by row;
+    // after them come the points where the water line crosses the mesh's
+    // edges, each twice: once in the ground's colour, once in the water's.
+    struct Point {
+        Vec3 world;
+        std::array<float, 3> colour;
     };
 
-    // Whether a triangle lies wholly above the water sheet, wholly under it,
-    // or crosses it (and must be split at the water line).
-    enum class Kind : std::uint8_t { Ground, Water, Crossing };
-
+    // Corner indices, clockwise seen from above.
     struct Triangle {
-        std::uint16_t a, b, c; // corner indices, clockwise seen from above
-        Kind kind;
+        std::uint32_t a, b, c;
     };
 
     // The corners of a block's cells: columns and rows first..last (0-based, inclusive).
@@ -52,26 +52,39 @@ public:
     // mesh was worked out again.
     bool Update(const level::HeightMap& map, const SunDirection& sun, float scale);
 
-    const std::vector<Corner>& Corners() const { return m_corners; }
+    const std::vector<Point>& Points() const { return m_points; }
     // The triangles block by block, each block's cells row by row.
     const std::vector<Triangle>& Triangles() const { return m_triangles; }
     // Block k's triangles are Triangles()[BlockStart(k) .. BlockStart(k + 1)).
     std::uint32_t BlockStart(int block) const { return m_blockStarts[static_cast<std::size_t>(block)]; }
+    // Every triangle of a block lies within the box of its cells' corners.
     static BlockSpan Block(int block);
-    float Scale() const { return m_scale; }
 
 private:
+    // A cell centre's heights and colours on both sides of the water.
+    struct Lit {
+        float aboveWater;
+        std::array<float, 3> ground;
+        std::array<float, 3> water;
+    };
+
     void Light(const SunDirection& sun);
     void Split();
+    void AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
+    std::uint32_t WaterLine(std::uint32_t p, std::uint32_t q, bool underWater);
 
     bool m_valid = false;
     level::HeightMap m_map;
     SunDirection m_sun;
     float m_scale = 0.0F;
-    std::vector<float> m_heights; // clamped, in height units
-    std::vector<Corner> m_corners;
+    std::vector<float> m_heights; // clamped
+    std::vector<Lit> m_lit;
+    std::vector<Point> m_points;
     std::vector<Triangle> m_triangles;
     std::vector<std::uint32_t> m_blockStarts;
+    // The water line's point on each edge cut so far (its ground form; the
+    // water form follows it), by the edge's corners.
+    std::unordered_map<std::uint64_t, std::uint32_t> m_cuts;
 };
 
 } // namespace tervale::preview

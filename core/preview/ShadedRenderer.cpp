@@ -40,38 +40,32 @@ int LastPixel(std::int32_t fixed)
     return fixed >> RasterVertex::SubPixelBits;
 }
 
-// A mesh corner in view space with its lit colours, for clipping.
+// A triangle's corner in view space with its colour, for clipping.
 struct ClipCorner {
     Vec3 view;
-    std::array<float, 3> ground;
-    std::array<float, 3> water;
-    float aboveWater;
+    std::array<float, 3> colour;
 };
 
-// Sutherland-Hodgman: keeps the part of a convex polygon where side(corner) >= 0.
-template <typename Side>
-int ClipPolygon(const ClipCorner* in, int count, ClipCorner* out, Side side)
+// Sutherland-Hodgman: keeps the part of a triangle in front of the near plane.
+int ClipToNearPlane(const std::array<ClipCorner, 3>& in, std::array<ClipCorner, 4>& out)
 {
     int written = 0;
-    for (int k = 0; k < count; ++k) {
+    for (std::size_t k = 0; k < 3; ++k) {
         const ClipCorner& p = in[k];
-        const ClipCorner& q = in[(k + 1) % count];
-        const float sp = side(p);
-        const float sq = side(q);
+        const ClipCorner& q = in[(k + 1) % 3];
+        const float sp = p.view.Z - ViewProjection::NearPlane;
+        const float sq = q.view.Z - ViewProjection::NearPlane;
         if (sp >= 0.0F) {
-            out[written++] = p;
+            out[static_cast<std::size_t>(written++)] = p;
         }
         if ((sp >= 0.0F) != (sq >= 0.0F)) {
             const float t = sp / (sp - sq);
-            ClipCorner mid;
+            ClipCorner& mid = out[static_cast<std::size_t>(written++)];
             mid.view = {p.view.X + (q.view.X - p.view.X) * t, p.view.Y + (q.view.Y - p.view.Y) * t,
                         p.view.Z + (q.view.Z - p.view.Z) * t};
             for (std::size_t c = 0; c < 3; ++c) {
-                mid.ground[c] = p.ground[c] + (q.ground[c] - p.ground[c]) * t;
-                mid.water[c] = p.water[c] + (q.water[c] - p.water[c]) * t;
+                mid.colour[c] = p.colour[c] + (q.colour[c] - p.colour[c]) * t;
             }
-            mid.aboveWater = p.aboveWater + (q.aboveWater - p.aboveWater) * t;
-            out[written++] = mid;
         }
     }
     return written;
@@ -105,13 +99,10 @@ void ShadedRenderer::Render(const level::Level& level, const mapview::MapState& 
                             ShadedPicture& picture)
 {
     if (m_mesh.Update(level.Map, options.Sun, Exaggeration(options) * HeightUnit) || m_vertices.empty()) {
-        // A corner under water is drawn only in triangles wholly under water,
-        // one above only in triangles wholly above: each needs one colour.
-        m_vertices.resize(ShadedMesh::CornerCount);
-        for (std::size_t i = 0; i < ShadedMesh::CornerCount; ++i) {
-            const ShadedMesh::Corner& corner = m_mesh.Corners()[i];
-            const std::array<float, 3>& colour = corner.aboveWater < 0.0F ? corner.water : corner.ground;
-            m_vertices[i].SetColour(colour[0], colour[1], colour[2]);
+        const std::vector<ShadedMesh::Point>& points = m_mesh.Points();
+        m_vertices.resize(points.size());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            m_vertices[i].SetColour(points[i].colour[0], points[i].colour[1], points[i].colour[2]);
         }
     }
     const ViewProjection view(options.Camera, picture.Width(), picture.Height());
@@ -170,23 +161,18 @@ void ShadedRenderer::Rebalance()
 
 void ShadedRenderer::Project(const ViewProjection& view)
 {
-    m_view.resize(ShadedMesh::CornerCount);
-    m_ready.resize(ShadedMesh::CornerCount);
-    const std::vector<ShadedMesh::Corner>& corners = m_mesh.Corners();
-    for (int y = 0; y < Side; ++y) {
-        for (int x = 0; x < Side; ++x) {
-            const auto i = static_cast<std::size_t>(y * Side + x);
-            // The corner stands at its cell's centre.
-            const Vec3 inView =
-                view.ToView({static_cast<float>(x) + 0.5F - Half, static_cast<float>(y) + 0.5F - Half, corners[i].z});
-            m_view[i] = inView;
-            bool ready = inView.Z >= ViewProjection::NearPlane;
-            if (ready) {
-                const Vec3 screen = view.ToScreen(inView);
-                ready = m_vertices[i].SetPosition(screen.X, screen.Y, screen.Z);
-            }
-            m_ready[i] = ready ? 1 : 0;
+    const std::vector<ShadedMesh::Point>& points = m_mesh.Points();
+    m_view.resize(points.size());
+    m_ready.resize(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Vec3 inView = view.ToView(points[i].world);
+        m_view[i] = inView;
+        bool ready = inView.Z >= ViewProjection::NearPlane;
+        if (ready) {
+            const Vec3 screen = view.ToScreen(inView);
+            ready = m_vertices[i].SetPosition(screen.X, screen.Y, screen.Z);
         }
+        m_ready[i] = ready ? 1 : 0;
     }
     m_blocks.resize(ShadedMesh::BlockCount);
     for (int block = 0; block < ShadedMesh::BlockCount; ++block) {
@@ -214,7 +200,7 @@ void ShadedRenderer::DrawBand(ShadedPicture& picture, int firstRow, int endRow, 
     const std::vector<ShadedMesh::Triangle>& triangles = m_mesh.Triangles();
     for (int block = 0; block < ShadedMesh::BlockCount; ++block) {
         // A block whose corners are all in front of the eye draws nothing
-        // outside their box (the water line cuts its triangles inside it).
+        // outside their box.
         const BlockBox& box = m_blocks[static_cast<std::size_t>(block)];
         if (box.whole && (LastPixel(box.highY) < firstRow || FirstPixel(box.lowY) >= endRow ||
                           LastPixel(box.highX) < 0 || FirstPixel(box.lowX) >= picture.Width())) {
@@ -222,8 +208,7 @@ void ShadedRenderer::DrawBand(ShadedPicture& picture, int firstRow, int endRow, 
         }
         for (std::uint32_t t = m_mesh.BlockStart(block); t < m_mesh.BlockStart(block + 1); ++t) {
             const ShadedMesh::Triangle& triangle = triangles[t];
-            if (triangle.kind != ShadedMesh::Kind::Crossing &&
-                (m_ready[triangle.a] & m_ready[triangle.b] & m_ready[triangle.c]) != 0) {
+            if ((m_ready[triangle.a] & m_ready[triangle.b] & m_ready[triangle.c]) != 0) {
                 raster.Draw(m_vertices[triangle.a], m_vertices[triangle.b], m_vertices[triangle.c]);
             } else {
                 DrawClipped(raster, view, triangle);
@@ -235,45 +220,24 @@ void ShadedRenderer::DrawBand(ShadedPicture& picture, int firstRow, int endRow, 
     }
 }
 
-// A triangle that crosses the water's edge or comes too near the eye: the
-// part behind the near plane is cut away and the rest split at the water line.
+// A triangle that comes too near the eye: the part behind the near plane is cut away.
 void ShadedRenderer::DrawClipped(TriangleRaster& raster, const ViewProjection& view,
                                  const ShadedMesh::Triangle& triangle)
 {
-    const auto corner = [this](std::uint16_t i) {
-        const ShadedMesh::Corner& mesh = m_mesh.Corners()[i];
-        return ClipCorner{m_view[i], mesh.ground, mesh.water, mesh.aboveWater};
-    };
-    const std::array<ClipCorner, 3> corners = {corner(triangle.a), corner(triangle.b), corner(triangle.c)};
-    std::array<ClipCorner, 8> visible{};
-    const int visibleCount = ClipPolygon(corners.data(), 3, visible.data(),
-                                         [](const ClipCorner& c) { return c.view.Z - ViewProjection::NearPlane; });
-    if (visibleCount < 3) {
-        return;
+    const auto corner = [this](std::uint32_t i) { return ClipCorner{m_view[i], m_mesh.Points()[i].colour}; };
+    std::array<ClipCorner, 4> visible{};
+    const int count = ClipToNearPlane({corner(triangle.a), corner(triangle.b), corner(triangle.c)}, visible);
+    std::array<RasterVertex, 4> ready{};
+    for (int k = 0; k < count; ++k) {
+        const ClipCorner& c = visible[static_cast<std::size_t>(k)];
+        const Vec3 screen = view.ToScreen(c.view);
+        if (!ready[static_cast<std::size_t>(k)].Set(screen.X, screen.Y, screen.Z, c.colour[0], c.colour[1],
+                                                    c.colour[2])) {
+            return;
+        }
     }
-    for (const bool underWater : {false, true}) {
-        std::array<ClipCorner, 8> part{};
-        const int count = ClipPolygon(visible.data(), visibleCount, part.data(), [underWater](const ClipCorner& c) {
-            return underWater ? -c.aboveWater : c.aboveWater;
-        });
-        if (count < 3) {
-            continue;
-        }
-        std::array<RasterVertex, 8> ready{};
-        bool inGuard = true;
-        for (int k = 0; k < count; ++k) {
-            const ClipCorner& c = part[static_cast<std::size_t>(k)];
-            const Vec3 screen = view.ToScreen(c.view);
-            const std::array<float, 3>& colour = underWater ? c.water : c.ground;
-            inGuard = inGuard && ready[static_cast<std::size_t>(k)].Set(screen.X, screen.Y, screen.Z, colour[0],
-                                                                        colour[1], colour[2]);
-        }
-        if (!inGuard) {
-            continue;
-        }
-        for (int k = 1; k + 1 < count; ++k) {
-            raster.Draw(ready[0], ready[static_cast<std::size_t>(k)], ready[static_cast<std::size_t>(k + 1)]);
-        }
+    for (int k = 1; k + 1 < count; ++k) {
+        raster.Draw(ready[0], ready[static_cast<std::size_t>(k)], ready[static_cast<std::size_t>(k + 1)]);
     }
 }
 

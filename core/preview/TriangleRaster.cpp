@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 
 namespace tervale::preview {
 namespace {
@@ -48,14 +49,15 @@ std::int64_t Round(double value)
 
 // A quantity that varies linearly over the triangle: its value at the first
 // pixel of the box and its change per pixel right and down.
+template <typename Real>
 struct Gradient {
-    double atStart;
-    double stepX;
-    double stepY;
+    Real atStart;
+    Real stepX;
+    Real stepY;
 
     // The value at the first pixel of a row of the box, worked out afresh
     // on each row so that its rounding does not pile up.
-    double AtRow(int rows) const { return atStart + stepY * static_cast<double>(rows); }
+    Real AtRow(int rows) const { return atStart + stepY * static_cast<Real>(rows); }
 };
 
 // A fixed point colour component stepped in whole numbers. The values outside
@@ -90,42 +92,81 @@ struct Target {
 // A triangle whose box holds no more pixels than this is drawn in one colour.
 constexpr int FlatBoxPixels = 20;
 
-// A small triangle in one colour: every pixel of its box is tested, without
-// the branches of finding the run in each row.
+// Pixels a small triangle's rows are drawn in at a time, where the picture
+// has room for them.
+constexpr int Lanes = 4;
+// The widest box of a triangle drawn in one colour, rounded up to whole lanes.
+constexpr int FlatColumns = (FlatBoxPixels + Lanes - 1) / Lanes * Lanes;
+
+// What each pixel of a small triangle's row adds to the row's first: to the
+// edge values and to the inverse distance.
 template <typename Int>
-void FillBox(const Edge<Int> (&edges)[3], const Gradient& depth, std::uint32_t colour, const Target& target,
+struct ColumnSteps {
+    Int edge[3][FlatColumns];
+    float depth[FlatColumns];
+};
+
+// One pixel of a small triangle: drawn when it is inside (all edge values
+// at least 0) and nearer than what the picture holds. Selects rather than
+// branches, as neither follows a pattern.
+template <typename Int>
+inline void Shade(const Int (&w)[3], float z, const ColumnSteps<Int>& steps, int k, std::uint32_t colour, float& depth,
+                  std::uint32_t& pixel)
+{
+    const auto column = static_cast<std::size_t>(k);
+    const float zk = z + steps.depth[column];
+    const Int inside = (w[0] + steps.edge[0][column]) | (w[1] + steps.edge[1][column]) | (w[2] + steps.edge[2][column]);
+    const bool drawn = (inside >= 0) & (zk > depth);
+    depth = drawn ? zk : depth;
+    pixel = drawn ? colour : pixel;
+}
+
+// A small triangle in one colour: every pixel of its box is tested, without
+// the branches of finding the run in each row; with 32-bit edges, Lanes
+// pixels at once (those past the box are outside the triangle, and written
+// back as they were). Either way each pixel gets the same values.
+template <typename Int, typename Real>
+void FillBox(const Edge<Int> (&edges)[3], const Gradient<Real>& depth, std::uint32_t colour, const Target& target,
              const PixelBox& box)
 {
+    const int columns = box.maxX - box.minX + 1;
+    const int padded = (columns + Lanes - 1) / Lanes * Lanes;
+    const bool inLanes = std::is_same_v<Int, std::int32_t> && box.minX + padded <= static_cast<int>(target.width);
+    ColumnSteps<Int> steps;
     const auto depthStepX = static_cast<float>(depth.stepX);
+    for (int k = 0; k < padded; ++k) {
+        const auto column = static_cast<std::size_t>(k);
+        for (std::size_t e = 0; e < 3; ++e) {
+            steps.edge[e][column] = edges[e].stepX * k;
+        }
+        steps.depth[column] = static_cast<float>(k) * depthStepX;
+    }
     for (int py = box.fromY; py <= box.toY; ++py) {
-        Int w0 = edges[0].AtRow(py - box.minY);
-        Int w1 = edges[1].AtRow(py - box.minY);
-        Int w2 = edges[2].AtRow(py - box.minY);
-        auto z = static_cast<float>(depth.AtRow(py - box.minY));
-        const std::size_t rowStart = static_cast<std::size_t>(py) * target.width;
+        const Int w[3] = {edges[0].AtRow(py - box.minY), edges[1].AtRow(py - box.minY), edges[2].AtRow(py - box.minY)};
+        const auto z = static_cast<float>(depth.AtRow(py - box.minY));
+        const std::size_t rowStart = static_cast<std::size_t>(py) * target.width + static_cast<std::size_t>(box.minX);
         float* depthRow = target.depth + rowStart;
         std::uint32_t* pixelRow = target.pixels + rowStart;
-        for (int px = box.minX; px <= box.maxX; ++px) {
-            const auto x = static_cast<std::size_t>(px);
-            // Masks rather than branches: whether a pixel is inside and nearer follows no pattern.
-            const bool drawn = ((w0 | w1 | w2) >= 0) & (z > depthRow[x]);
-            const std::uint32_t keep = static_cast<std::uint32_t>(drawn) - 1U;
-            depthRow[x] = std::bit_cast<float>((std::bit_cast<std::uint32_t>(z) & ~keep) |
-                                               (std::bit_cast<std::uint32_t>(depthRow[x]) & keep));
-            pixelRow[x] = (colour & ~keep) | (pixelRow[x] & keep);
-            w0 += edges[0].stepX;
-            w1 += edges[1].stepX;
-            w2 += edges[2].stepX;
-            z += depthStepX;
+        if (inLanes) {
+            for (int first = 0; first < padded; first += Lanes) {
+                // A fixed count, so that the compiler can take the lanes together.
+                for (int k = first; k < first + Lanes; ++k) {
+                    Shade<Int>(w, z, steps, k, colour, depthRow[k], pixelRow[k]);
+                }
+            }
+        } else {
+            for (int k = 0; k < columns; ++k) {
+                Shade<Int>(w, z, steps, k, colour, depthRow[k], pixelRow[k]);
+            }
         }
     }
 }
 
 // A larger triangle, its colour interpolated: each row's run of covered
 // pixels is found and drawn.
-template <typename Int>
-void FillSpans(const Edge<Int> (&edges)[3], const Gradient& depth, const FixedStep (&colour)[3], const Target& target,
-               const PixelBox& box)
+template <typename Int, typename Real>
+void FillSpans(const Edge<Int> (&edges)[3], const Gradient<Real>& depth, const FixedStep (&colour)[3],
+               const Target& target, const PixelBox& box)
 {
     const Edge<Int>& e0 = edges[0];
     const Edge<Int>& e1 = edges[1];
@@ -157,7 +198,7 @@ void FillSpans(const Edge<Int> (&edges)[3], const Gradient& depth, const FixedSt
             ++px;
         }
         const auto skipped = static_cast<std::uint32_t>(px - box.minX);
-        float z = static_cast<float>(depth.AtRow(py - box.minY) + depth.stepX * static_cast<double>(skipped));
+        float z = static_cast<float>(depth.AtRow(py - box.minY) + depth.stepX * static_cast<Real>(skipped));
         std::uint32_t r = rowRed + red.stepX * skipped;
         std::uint32_t g = rowGreen + green.stepX * skipped;
         std::uint32_t bl = rowBlue + blue.stepX * skipped;
@@ -190,8 +231,30 @@ void FillSpans(const Edge<Int> (&edges)[3], const Gradient& depth, const FixedSt
     }
 }
 
-// Sets a triangle up over its box, with edge functions of Int bits, and fills it.
-template <typename Int>
+// The inverse distance over a triangle, from its corners, worked with Real
+// numbers relative to corner a.
+template <typename Real, typename Int>
+Gradient<Real> DepthGradient(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, Int area, Int startX,
+                             Int startY)
+{
+    const Real inverse = Real{1} / static_cast<Real>(area);
+    const auto real = [](Int value) { return static_cast<Real>(value); };
+    const Real x1 = real(Int{b.X} - a.X);
+    const Real y1 = real(Int{b.Y} - a.Y);
+    const Real x2 = real(Int{c.X} - a.X);
+    const Real y2 = real(Int{c.Y} - a.Y);
+    const Real d1 = static_cast<Real>(b.Depth) - static_cast<Real>(a.Depth);
+    const Real d2 = static_cast<Real>(c.Depth) - static_cast<Real>(a.Depth);
+    // The change per fixed point unit right and down.
+    const Real perX = (d1 * y2 - d2 * y1) * inverse;
+    const Real perY = (d2 * x1 - d1 * x2) * inverse;
+    return {static_cast<Real>(a.Depth) + perX * real(startX - a.X) + perY * real(startY - a.Y),
+            perX * static_cast<Real>(SubPixel), perY * static_cast<Real>(SubPixel)};
+}
+
+// Sets a triangle up over its box, with edge functions of Int bits and the
+// depth in Real numbers, and fills it.
+template <typename Int, typename Real>
 void Fill(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const Target& target,
           const PixelBox& box)
 {
@@ -204,17 +267,7 @@ void Fill(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, c
     const Edge<Int> edges[3] = {{b, c, startX, startY},  // weighs corner a
                                 {c, a, startX, startY},  // weighs corner b
                                 {a, b, startX, startY}}; // weighs corner c
-    // Each edge value is its corner's weight times the area.
-    const double inverse = 1.0 / static_cast<double>(area);
-    const auto interpolate = [&edges, inverse](double va, double vb, double vc) {
-        const auto weigh = [va, vb, vc](Int p, Int q, Int r) {
-            return static_cast<double>(p) * va + static_cast<double>(q) * vb + static_cast<double>(r) * vc;
-        };
-        return Gradient{weigh(edges[0].value, edges[1].value, edges[2].value) * inverse,
-                        weigh(edges[0].stepX, edges[1].stepX, edges[2].stepX) * inverse,
-                        weigh(edges[0].stepY, edges[1].stepY, edges[2].stepY) * inverse};
-    };
-    const Gradient depth = interpolate(a.Depth, b.Depth, c.Depth);
+    const Gradient<Real> depth = DepthGradient<Real>(a, b, c, area, startX, startY);
     if ((box.maxX - box.minX + 1) * (box.maxY - box.minY + 1) <= FlatBoxPixels) {
         // Too small for a change of colour across it to show: one colour, the corners' mean.
         const auto mean = [](std::uint32_t p, std::uint32_t q, std::uint32_t r) { return (p + q + r) / 3 >> 16U; };
@@ -223,9 +276,16 @@ void Fill(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, c
         FillBox(edges, depth, colour, target, box);
         return;
     }
-    const auto smooth = [&](std::uint32_t va, std::uint32_t vb, std::uint32_t vc) {
-        const Gradient g = interpolate(va, vb, vc);
-        return FixedStep{Wrapped(g.atStart), Wrapped(g.stepX), Wrapped(g.stepY)};
+    // The colours in fixed point need the precision of doubles however thin
+    // the triangle. Each edge value is its corner's weight times the area.
+    const double inverse = 1.0 / static_cast<double>(area);
+    const auto smooth = [&edges, inverse](std::uint32_t va, std::uint32_t vb, std::uint32_t vc) {
+        const auto weigh = [va, vb, vc, inverse](Int p, Int q, Int r) {
+            return (static_cast<double>(p) * va + static_cast<double>(q) * vb + static_cast<double>(r) * vc) * inverse;
+        };
+        return FixedStep{Wrapped(weigh(edges[0].value, edges[1].value, edges[2].value)),
+                         Wrapped(weigh(edges[0].stepX, edges[1].stepX, edges[2].stepX)),
+                         Wrapped(weigh(edges[0].stepY, edges[1].stepY, edges[2].stepY))};
     };
     const FixedStep colour[3] = {smooth(a.Red, b.Red, c.Red), smooth(a.Green, b.Green, c.Green),
                                  smooth(a.Blue, b.Blue, c.Blue)};
@@ -289,9 +349,9 @@ void TriangleRaster::Draw(const RasterVertex& a, const RasterVertex& b, const Ra
     }
     const Target target{m_pixels, m_depth, static_cast<std::size_t>(m_width)};
     if (highX - lowX < SmallExtent && highY - lowY < SmallExtent) {
-        Fill<std::int32_t>(a, b, c, target, box);
+        Fill<std::int32_t, float>(a, b, c, target, box);
     } else {
-        Fill<std::int64_t>(a, b, c, target, box);
+        Fill<std::int64_t, double>(a, b, c, target, box);
     }
 }
 
