@@ -110,10 +110,13 @@ void ShadedMesh::Light(const SunDirection& sun)
 
 void ShadedMesh::Split()
 {
+    m_quads.clear();
+    m_quads.reserve(static_cast<std::size_t>((Side - 1) * (Side - 1)));
     m_triangles.clear();
-    m_triangles.reserve(static_cast<std::size_t>(2 * (Side - 1) * (Side - 1)));
     m_cuts.clear();
-    m_blockStarts.assign(BlockCount + 1, 0);
+    m_quadStarts.assign(BlockCount + 1, 0);
+    m_triangleStarts.assign(BlockCount + 1, 0);
+    const auto under = [this](std::uint32_t i) { return m_lit[i].aboveWater < 0.0F ? 1 : 0; };
     for (int block = 0; block < BlockCount; ++block) {
         const BlockSpan span = Block(block);
         for (int y = span.firstY; y < span.lastY; ++y) {
@@ -124,16 +127,20 @@ void ShadedMesh::Split()
                 const std::uint32_t i11 = i01 + 1;
                 const auto height = [this](std::uint32_t i) { return m_heights[i]; };
                 // Split the cell along its flatter diagonal, which follows ridges and valleys.
-                if (std::fabs(height(i00) - height(i11)) <= std::fabs(height(i10) - height(i01))) {
-                    AddTriangle(i00, i10, i11);
-                    AddTriangle(i00, i11, i01);
+                const Quad quad = std::fabs(height(i00) - height(i11)) <= std::fabs(height(i10) - height(i01))
+                                      ? Quad{i00, i10, i11, i01}
+                                      : Quad{i10, i11, i01, i00};
+                const int below = under(i00) + under(i10) + under(i01) + under(i11);
+                if (below == 0 || below == 4) {
+                    m_quads.push_back(quad);
                 } else {
-                    AddTriangle(i00, i10, i01);
-                    AddTriangle(i10, i11, i01);
+                    AddTriangle(quad.a, quad.b, quad.c);
+                    AddTriangle(quad.a, quad.c, quad.d);
                 }
             }
         }
-        m_blockStarts[static_cast<std::size_t>(block) + 1] = static_cast<std::uint32_t>(m_triangles.size());
+        m_quadStarts[static_cast<std::size_t>(block) + 1] = static_cast<std::uint32_t>(m_quads.size());
+        m_triangleStarts[static_cast<std::size_t>(block) + 1] = static_cast<std::uint32_t>(m_triangles.size());
     }
 }
 

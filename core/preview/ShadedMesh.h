@@ -41,6 +41,10 @@ public:
     struct Triangle {
         std::uint32_t a, b, c;
     };
+    // A cell wholly on one side of the water: the triangles (a, b, c) and (a, c, d).
+    struct Quad {
+        std::uint32_t a, b, c, d;
+    };
 
     // The corners of a block's cells: columns and rows first..last (0-based, inclusive).
     struct BlockSpan {
@@ -53,10 +57,14 @@ public:
     bool Update(const level::HeightMap& map, const SunDirection& sun, float scale);
 
     const std::vector<Point>& Points() const { return m_points; }
-    // The triangles block by block, each block's cells row by row.
+    // The cells wholly on one side of the water, and the triangles of those
+    // cut at the water line, block by block, each block's cells row by row.
+    const std::vector<Quad>& Quads() const { return m_quads; }
     const std::vector<Triangle>& Triangles() const { return m_triangles; }
-    // Block k's triangles are Triangles()[BlockStart(k) .. BlockStart(k + 1)).
-    std::uint32_t BlockStart(int block) const { return m_blockStarts[static_cast<std::size_t>(block)]; }
+    // Block k's quads are Quads()[QuadStart(k) .. QuadStart(k + 1)), its
+    // triangles Triangles()[TriangleStart(k) .. TriangleStart(k + 1)).
+    std::uint32_t QuadStart(int block) const { return m_quadStarts[static_cast<std::size_t>(block)]; }
+    std::uint32_t TriangleStart(int block) const { return m_triangleStarts[static_cast<std::size_t>(block)]; }
     // Every triangle of a block lies within the box of its cells' corners.
     static BlockSpan Block(int block);
 
@@ -80,8 +88,10 @@ private:
     std::vector<float> m_heights; // clamped
     std::vector<Lit> m_lit;
     std::vector<Point> m_points;
+    std::vector<Quad> m_quads;
     std::vector<Triangle> m_triangles;
-    std::vector<std::uint32_t> m_blockStarts;
+    std::vector<std::uint32_t> m_quadStarts;
+    std::vector<std::uint32_t> m_triangleStarts;
     // The water line's point on each edge cut so far (its ground form; the
     // water form follows it), by the edge's corners.
     std::unordered_map<std::uint64_t, std::uint32_t> m_cuts;

@@ -197,6 +197,7 @@ void ShadedRenderer::DrawBand(ShadedPicture& picture, int firstRow, int endRow, 
 {
     picture.Clear(ShadedBackground, firstRow, endRow);
     TriangleRaster raster(picture, firstRow, endRow);
+    const std::vector<ShadedMesh::Quad>& quads = m_mesh.Quads();
     const std::vector<ShadedMesh::Triangle>& triangles = m_mesh.Triangles();
     for (int block = 0; block < ShadedMesh::BlockCount; ++block) {
         // A block whose corners are all in front of the eye draws nothing
@@ -206,7 +207,16 @@ void ShadedRenderer::DrawBand(ShadedPicture& picture, int firstRow, int endRow, 
                           LastPixel(box.highX) < 0 || FirstPixel(box.lowX) >= picture.Width())) {
             continue;
         }
-        for (std::uint32_t t = m_mesh.BlockStart(block); t < m_mesh.BlockStart(block + 1); ++t) {
+        for (std::uint32_t q = m_mesh.QuadStart(block); q < m_mesh.QuadStart(block + 1); ++q) {
+            const ShadedMesh::Quad& quad = quads[q];
+            if ((m_ready[quad.a] & m_ready[quad.b] & m_ready[quad.c] & m_ready[quad.d]) != 0) {
+                raster.DrawQuad(m_vertices[quad.a], m_vertices[quad.b], m_vertices[quad.c], m_vertices[quad.d]);
+            } else {
+                DrawClipped(raster, view, {quad.a, quad.b, quad.c});
+                DrawClipped(raster, view, {quad.a, quad.c, quad.d});
+            }
+        }
+        for (std::uint32_t t = m_mesh.TriangleStart(block); t < m_mesh.TriangleStart(block + 1); ++t) {
             const ShadedMesh::Triangle& triangle = triangles[t];
             if ((m_ready[triangle.a] & m_ready[triangle.b] & m_ready[triangle.c]) != 0) {
                 raster.Draw(m_vertices[triangle.a], m_vertices[triangle.b], m_vertices[triangle.c]);

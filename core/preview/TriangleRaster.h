@@ -69,6 +69,10 @@ public:
     // depth are interpolated across it. A pixel whose centre lies on an edge
     // shared by two triangles belongs to exactly one of them.
     void Draw(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);
+    // The triangles (a, b, c) and (a, c, d), which share the edge from a to
+    // c, as Draw draws them; where both are small, in one pass over their
+    // box, each in its corners' mean colour.
+    void DrawQuad(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& d);
 
     // An upright box facing the viewer over pixels x0..x1 − 1, y0..y1 − 1
     // (cut to the picture), all at one depth: a one-pixel rim, the body, and
