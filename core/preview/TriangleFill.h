@@ -234,13 +234,12 @@ void FillSpans(const Edge<Int> (&edges)[3], const Gradient<Real>& depth, const F
     }
 }
 
-// The inverse distance over a triangle, from its corners, worked with Real
-// numbers relative to corner a.
+// The inverse distance over a triangle, from its corners and one over its
+// area, worked with Real numbers relative to corner a.
 template <typename Real, typename Int>
-Gradient<Real> DepthGradient(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, Int area, Int startX,
-                             Int startY)
+Gradient<Real> DepthGradient(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, Real inverseArea,
+                             Int startX, Int startY)
 {
-    const Real inverse = Real{1} / static_cast<Real>(area);
     const auto real = [](Int value) { return static_cast<Real>(value); };
     const Real x1 = real(Int{b.X} - a.X);
     const Real y1 = real(Int{b.Y} - a.Y);
@@ -249,8 +248,8 @@ Gradient<Real> DepthGradient(const RasterVertex& a, const RasterVertex& b, const
     const Real d1 = static_cast<Real>(b.Depth) - static_cast<Real>(a.Depth);
     const Real d2 = static_cast<Real>(c.Depth) - static_cast<Real>(a.Depth);
     // The change per fixed point unit right and down.
-    const Real perX = (d1 * y2 - d2 * y1) * inverse;
-    const Real perY = (d2 * x1 - d1 * x2) * inverse;
+    const Real perX = (d1 * y2 - d2 * y1) * inverseArea;
+    const Real perY = (d2 * x1 - d1 * x2) * inverseArea;
     return {static_cast<Real>(a.Depth) + perX * real(startX - a.X) + perY * real(startY - a.Y),
             perX * static_cast<Real>(SubPixel), perY * static_cast<Real>(SubPixel)};
 }
@@ -308,8 +307,11 @@ inline void FillQuad(const RasterVertex& a, const RasterVertex& b, const RasterV
                                          {a, b, startX, startY},
                                          {c, d, startX, startY},
                                          {d, a, startX, startY}};
-    const Gradient<float> depth[2] = {DepthGradient<float>(a, b, c, area[0], startX, startY),
-                                      DepthGradient<float>(a, c, d, area[1], startX, startY)};
+    // One division for both triangles.
+    const float inverse = 1.0F / (static_cast<float>(area[0]) * static_cast<float>(area[1]));
+    const Gradient<float> depth[2] = {
+        DepthGradient<float>(a, b, c, static_cast<float>(area[1]) * inverse, startX, startY),
+        DepthGradient<float>(a, c, d, static_cast<float>(area[0]) * inverse, startX, startY)};
     const std::uint32_t colour[2] = {MeanColour(a, b, c), MeanColour(a, c, d)};
     const int columns = box.maxX - box.minX + 1;
     const int padded = (columns + Lanes - 1) / Lanes * Lanes;

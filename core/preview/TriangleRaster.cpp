@@ -29,7 +29,7 @@ void Fill(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, c
     const Edge<Int> edges[3] = {{b, c, startX, startY},  // weighs corner a
                                 {c, a, startX, startY},  // weighs corner b
                                 {a, b, startX, startY}}; // weighs corner c
-    const Gradient<Real> depth = DepthGradient<Real>(a, b, c, area, startX, startY);
+    const Gradient<Real> depth = DepthGradient<Real>(a, b, c, Real{1} / static_cast<Real>(area), startX, startY);
     if ((box.maxX - box.minX + 1) * (box.maxY - box.minY + 1) <= FlatBoxPixels) {
         // Too small for a change of colour across it to show: one colour, the corners' mean.
         FillBox(edges, depth, MeanColour(a, b, c), target, box);
