@@ -71,7 +71,8 @@ bool ShadedMesh::Update(const HeightMap& map, const SunDirection& sun, float sca
 void ShadedMesh::Light(const SunDirection& sun)
 {
     m_lit.resize(CornerCount);
-    m_points.resize(CornerCount);
+    m_positions.resize(CornerCount);
+    m_colours.resize(CornerCount);
     const auto heightAt = [this](int x, int y) { return m_heights[static_cast<std::size_t>(y * Side + x)]; };
     const Vec3 towards = sun.Towards();
     const float waterLight = Ambient + Diffuse * std::max(towards.Z, 0.0F);
@@ -102,8 +103,8 @@ void ShadedMesh::Light(const SunDirection& sun)
             lit.aboveWater = z - waterLevel;
             // A corner under water is drawn only in triangles wholly under
             // water, one above only in triangles wholly above.
-            m_points[i] = {{static_cast<float>(x) + 0.5F - Half, static_cast<float>(y) + 0.5F - Half, z},
-                           lit.aboveWater < 0.0F ? lit.water : lit.ground};
+            m_positions[i] = {static_cast<float>(x) + 0.5F - Half, static_cast<float>(y) + 0.5F - Half, z};
+            m_colours[i] = lit.aboveWater < 0.0F ? lit.water : lit.ground;
         }
     }
 }
@@ -182,23 +183,25 @@ std::uint32_t ShadedMesh::WaterLine(std::uint32_t p, std::uint32_t q, bool under
     const std::uint32_t low = std::min(p, q);
     const std::uint32_t high = std::max(p, q);
     const auto [at, added] =
-        m_cuts.try_emplace(std::uint64_t{low} << 32U | high, static_cast<std::uint32_t>(m_points.size()));
+        m_cuts.try_emplace(std::uint64_t{low} << 32U | high, static_cast<std::uint32_t>(m_positions.size()));
     if (added) {
         const Lit& from = m_lit[low];
         const Lit& to = m_lit[high];
         const float t = from.aboveWater / (from.aboveWater - to.aboveWater);
         const auto mix = [t](float u, float v) { return u + (v - u) * t; };
-        const Vec3& start = m_points[low].world;
-        const Vec3& end = m_points[high].world;
+        const Vec3& start = m_positions[low];
+        const Vec3& end = m_positions[high];
         const Vec3 world{mix(start.X, end.X), mix(start.Y, end.Y), mix(start.Z, end.Z)};
-        Point ground{world, {}};
-        Point water{world, {}};
+        Colour ground{};
+        Colour water{};
         for (std::size_t c = 0; c < 3; ++c) {
-            ground.colour[c] = mix(from.ground[c], to.ground[c]);
-            water.colour[c] = mix(from.water[c], to.water[c]);
+            ground[c] = mix(from.ground[c], to.ground[c]);
+            water[c] = mix(from.water[c], to.water[c]);
         }
-        m_points.push_back(ground);
-        m_points.push_back(water);
+        m_positions.push_back(world);
+        m_positions.push_back(world);
+        m_colours.push_back(ground);
+        m_colours.push_back(water);
     }
     return at->second + (underWater ? 1 : 0);
 }

@@ -27,15 +27,13 @@ public:
     // The water sheet lies between height 2 (water on the map) and 3 (land).
     static constexpr float WaterHeight = 2.5F;
 
-    // A point of the mesh in the world, in the colour of the triangles it is
-    // in (components 0..255): the ground lit by the sun, or that seen through
-    // the water. Points 0..CornerCount − 1 are the cell centres row by row;
-    // after them come the points where the water line crosses the mesh's
-    // edges, each twice: once in the ground's colour, once in the water's.
-    struct Point {
-        Vec3 world;
-        std::array<float, 3> colour;
-    };
+    // The mesh's points are in the world, each in the colour of the
+    // triangles it is in (components 0..255): the ground lit by the sun, or
+    // that seen through the water. Points 0..CornerCount − 1 are the cell
+    // centres row by row; after them come the points where the water line
+    // crosses the mesh's edges, each twice: once in the ground's colour, once
+    // in the water's.
+    using Colour = std::array<float, 3>;
 
     // Corner indices, clockwise seen from above.
     struct Triangle {
@@ -56,7 +54,8 @@ public:
     // mesh was worked out again.
     bool Update(const level::HeightMap& map, const SunDirection& sun, float scale);
 
-    const std::vector<Point>& Points() const { return m_points; }
+    const std::vector<Vec3>& Positions() const { return m_positions; }
+    const std::vector<Colour>& Colours() const { return m_colours; }
     // The cells wholly on one side of the water, and the triangles of those
     // cut at the water line, block by block, each block's cells row by row.
     const std::vector<Quad>& Quads() const { return m_quads; }
@@ -87,7 +86,8 @@ private:
     float m_scale = 0.0F;
     std::vector<float> m_heights; // clamped
     std::vector<Lit> m_lit;
-    std::vector<Point> m_points;
+    std::vector<Vec3> m_positions;
+    std::vector<Colour> m_colours;
     std::vector<Quad> m_quads;
     std::vector<Triangle> m_triangles;
     std::vector<std::uint32_t> m_quadStarts;

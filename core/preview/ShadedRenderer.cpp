@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cmath>
 
@@ -99,20 +100,26 @@ void ShadedRenderer::Render(const level::Level& level, const mapview::MapState& 
                             ShadedPicture& picture)
 {
     if (m_mesh.Update(level.Map, options.Sun, Exaggeration(options) * HeightUnit) || m_vertices.empty()) {
-        const std::vector<ShadedMesh::Point>& points = m_mesh.Points();
-        m_vertices.resize(points.size());
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            m_vertices[i].SetColour(points[i].colour[0], points[i].colour[1], points[i].colour[2]);
+        const std::vector<ShadedMesh::Colour>& colours = m_mesh.Colours();
+        m_vertices.resize(colours.size());
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            m_vertices[i].SetColour(colours[i][0], colours[i][1], colours[i][2]);
         }
     }
     const ViewProjection view(options.Camera, picture.Width(), picture.Height());
-    Project(view);
+    const std::size_t points = m_vertices.size();
+    m_ready.resize(points);
+    const auto bands = static_cast<std::size_t>(m_workers.Bands());
+    m_workers.Run([&](int band) {
+        const auto at = static_cast<std::size_t>(band);
+        Project(view, points * at / bands, points * (at + 1) / bands);
+    });
+    BoxBlocks();
     m_boxes.clear();
     if (options.ShowObjects) {
         PlaceObjects(level, marks, options.Exaggeration, view);
     }
     const int height = picture.Height();
-    const auto bands = static_cast<std::size_t>(m_workers.Bands());
     if (m_bandRows.size() != bands + 1 || m_bandRows.back() != height) {
         m_bandRows.resize(bands + 1);
         for (std::size_t band = 0; band <= bands; ++band) {
@@ -159,21 +166,33 @@ void ShadedRenderer::Rebalance()
     }
 }
 
-void ShadedRenderer::Project(const ViewProjection& view)
+void ShadedRenderer::Project(const ViewProjection& view, std::size_t first, std::size_t end)
 {
-    const std::vector<ShadedMesh::Point>& points = m_mesh.Points();
-    m_view.resize(points.size());
-    m_ready.resize(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const Vec3 inView = view.ToView(points[i].world);
-        m_view[i] = inView;
-        bool ready = inView.Z >= ViewProjection::NearPlane;
-        if (ready) {
-            const Vec3 screen = view.ToScreen(inView);
-            ready = m_vertices[i].SetPosition(screen.X, screen.Y, screen.Z);
-        }
-        m_ready[i] = ready ? 1 : 0;
+    // Without a branch and through plain pointers (a byte stored could
+    // otherwise be any vector's), so that the compiler can take several
+    // points at once.
+    const Vec3* positions = m_mesh.Positions().data();
+    RasterVertex* vertices = m_vertices.data();
+    std::uint8_t* readiness = m_ready.data();
+    for (std::size_t i = first; i < end; ++i) {
+        const Vec3 inView = view.ToView(positions[i]);
+        const Vec3 screen = view.ToScreen(inView);
+        const bool ready = (inView.Z >= ViewProjection::NearPlane) & RasterVertex::InGuard(screen.X, screen.Y);
+        // A point that is not drawn from gets 0 in place of its position.
+        const std::uint32_t kept = 0U - static_cast<std::uint32_t>(ready);
+        const auto keep = [kept](float value) {
+            return std::bit_cast<float>(std::bit_cast<std::uint32_t>(value) & kept);
+        };
+        RasterVertex& vertex = vertices[i];
+        vertex.X = RasterVertex::ToFixed(keep(screen.X));
+        vertex.Y = RasterVertex::ToFixed(keep(screen.Y));
+        vertex.Depth = screen.Z;
+        readiness[i] = static_cast<std::uint8_t>(ready);
     }
+}
+
+void ShadedRenderer::BoxBlocks()
+{
     m_blocks.resize(ShadedMesh::BlockCount);
     for (int block = 0; block < ShadedMesh::BlockCount; ++block) {
         const ShadedMesh::BlockSpan span = ShadedMesh::Block(block);
@@ -234,7 +253,9 @@ void ShadedRenderer::DrawBand(ShadedPicture& picture, int firstRow, int endRow, 
 void ShadedRenderer::DrawClipped(TriangleRaster& raster, const ViewProjection& view,
                                  const ShadedMesh::Triangle& triangle)
 {
-    const auto corner = [this](std::uint32_t i) { return ClipCorner{m_view[i], m_mesh.Points()[i].colour}; };
+    const auto corner = [this, &view](std::uint32_t i) {
+        return ClipCorner{view.ToView(m_mesh.Positions()[i]), m_mesh.Colours()[i]};
+    };
     std::array<ClipCorner, 4> visible{};
     const int count = ClipToNearPlane({corner(triangle.a), corner(triangle.b), corner(triangle.c)}, visible);
     std::array<RasterVertex, 4> ready{};

@@ -65,7 +65,9 @@ private:
         bool whole;
     };
 
-    void Project(const ViewProjection& view);
+    // Projects the mesh's points first..end − 1.
+    void Project(const ViewProjection& view, std::size_t first, std::size_t end);
+    void BoxBlocks();
     void PlaceObjects(const level::Level& level, const mapview::MapState& marks, float exaggeration,
                       const ViewProjection& view);
     void Rebalance();
@@ -74,7 +76,6 @@ private:
 
     ShadedMesh m_mesh;
     bool m_showObjects = true;
-    std::vector<Vec3> m_view;             // each corner in view space
     std::vector<RasterVertex> m_vertices; // each corner ready for the picture, in the colours of its side of the water
     std::vector<std::uint8_t> m_ready;    // whether a corner's raster form is valid
     std::vector<BlockBox> m_blocks;

@@ -35,22 +35,24 @@ struct RasterVertex {
     // The position and inverse distance alone, as in Set.
     bool SetPosition(float x, float y, float depth)
     {
-        if (!(std::fabs(x) < GuardPixels && std::fabs(y) < GuardPixels)) {
-            return false; // also refuses NaN
+        if (!InGuard(x, y)) {
+            return false;
         }
-        // Pixel centres are the sample points.
         X = ToFixed(x);
         Y = ToFixed(y);
         Depth = depth;
         return true;
     }
 
-private:
-    // A pixel coordinate in fixed point, rounded to the nearest (halves away from zero).
+    // Whether a position in pixels is within the guard band (never for NaN).
+    static bool InGuard(float x, float y) { return (std::fabs(x) < GuardPixels) & (std::fabs(y) < GuardPixels); }
+    // A pixel coordinate in fixed point measured from pixel centres, rounded
+    // to the nearest (halves away from zero). Worked in floats without a
+    // branch, so that a loop over many corners can take several at once.
     static std::int32_t ToFixed(float pixels)
     {
-        const double fixed = static_cast<double>((pixels - 0.5F) * static_cast<float>(1 << SubPixelBits));
-        return static_cast<std::int32_t>(fixed + (fixed < 0.0 ? -0.5 : 0.5));
+        const float fixed = (pixels - 0.5F) * static_cast<float>(1 << SubPixelBits);
+        return static_cast<std::int32_t>(fixed + std::copysign(0.5F, fixed));
     }
 };
 
