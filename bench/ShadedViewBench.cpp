@@ -1,5 +1,7 @@
 // One frame of the shaded 3D view against the cost of touching every pixel of
-// its picture and depth buffer once.
+// its picture and depth buffer once. The renderer draws its bands on all
+// cores at once, so both are timed by the clock on the wall, not by the
+// calling thread's processor time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -45,14 +47,13 @@ void BM_ShadedFrameFloor(benchmark::State& run)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_ShadedFrameFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShadedFrameFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// One frame from the default camera while the view turns a little each time,
+// Frames from the default camera while the view turns a little each time,
 // as it does under the mouse.
-void BM_ShadedFrame(benchmark::State& run)
+void RunFrames(benchmark::State& run, preview::ShadedRenderer& renderer)
 {
     const GeneratedLevel level;
-    preview::ShadedRenderer renderer;
     preview::ShadedPicture picture(FrameWidth, FrameHeight);
     preview::ShadedOptions options;
     for (auto _ : run) {
@@ -62,6 +63,21 @@ void BM_ShadedFrame(benchmark::State& run)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_ShadedFrame)->Unit(benchmark::kMicrosecond);
+
+// One frame, drawn on all cores.
+void BM_ShadedFrame(benchmark::State& run)
+{
+    preview::ShadedRenderer renderer;
+    RunFrames(run, renderer);
+}
+BENCHMARK(BM_ShadedFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same on one thread, to show what the bands gain.
+void BM_ShadedFrameOneBand(benchmark::State& run)
+{
+    preview::ShadedRenderer renderer(1);
+    RunFrames(run, renderer);
+}
+BENCHMARK(BM_ShadedFrameOneBand)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace

@@ -85,16 +85,4 @@ ViewProjection::ViewProjection(const OrbitCamera& camera, int width, int height)
     m_centreY = static_cast<float>(height) / 2.0F;
 }
 
-Vec3 ViewProjection::ToView(const Vec3& world) const
-{
-    const Vec3 offset{world.X - m_eye.X, world.Y - m_eye.Y, world.Z - m_eye.Z};
-    return {Dot(offset, m_right), Dot(offset, m_up), Dot(offset, m_forward)};
-}
-
-Vec3 ViewProjection::ToScreen(const Vec3& view) const
-{
-    const float inverse = 1.0F / view.Z;
-    return {m_centreX + m_focal * view.X * inverse, m_centreY - m_focal * view.Y * inverse, inverse};
-}
-
 } // namespace tervale::preview

@@ -62,10 +62,18 @@ public:
     ViewProjection(const OrbitCamera& camera, int width, int height);
 
     // The point in view space: x to the right, y up, z the distance along the view.
-    Vec3 ToView(const Vec3& world) const;
+    Vec3 ToView(const Vec3& world) const
+    {
+        const Vec3 offset{world.X - m_eye.X, world.Y - m_eye.Y, world.Z - m_eye.Z};
+        return {Dot(offset, m_right), Dot(offset, m_up), Dot(offset, m_forward)};
+    }
     // A view-space point on the picture: x and y in pixels (pixel (px, py)
     // covers px..px + 1), z the inverse distance 1 / view z (larger is nearer).
-    Vec3 ToScreen(const Vec3& view) const;
+    Vec3 ToScreen(const Vec3& view) const
+    {
+        const float inverse = 1.0F / view.Z;
+        return {m_centreX + m_focal * view.X * inverse, m_centreY - m_focal * view.Y * inverse, inverse};
+    }
     // ToScreen(ToView(world)); meaningful only in front of the near plane.
     Vec3 Project(const Vec3& world) const { return ToScreen(ToView(world)); }
     float Focal() const { return m_focal; }

@@ -25,6 +25,15 @@ void ShadedPicture::Clear(mapview::Colour background)
     std::fill(m_depth.begin(), m_depth.end(), 0.0F);
 }
 
+void ShadedPicture::Clear(mapview::Colour background, int firstRow, int endRow)
+{
+    const auto width = static_cast<std::ptrdiff_t>(m_width);
+    const int first = std::clamp(firstRow, 0, m_height);
+    const int end = std::max(std::clamp(endRow, 0, m_height), first);
+    std::fill(m_pixels.begin() + first * width, m_pixels.begin() + end * width, ToPixel(background));
+    std::fill(m_depth.begin() + first * width, m_depth.begin() + end * width, 0.0F);
+}
+
 mapview::Colour ShadedPicture::Pixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) {

@@ -19,6 +19,8 @@ public:
 
     // Fills the picture with a colour and the depth buffer with "far".
     void Clear(mapview::Colour background);
+    // The same for rows firstRow..endRow − 1 only.
+    void Clear(mapview::Colour background, int firstRow, int endRow);
 
     std::uint32_t* Pixels() { return m_pixels.data(); }
     const std::uint32_t* Pixels() const { return m_pixels.data(); }

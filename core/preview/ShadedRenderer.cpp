@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <chrono>
 #include <cmath>
 
 #include "mapview/MarkerPainter.h"
-#include "mapview/TerrainPass.h"
 
 namespace tervale::preview {
 namespace {
@@ -14,13 +15,6 @@ using level::HeightMap;
 
 constexpr int Side = HeightMap::Size;
 constexpr float Half = Side / 2.0F;
-// The water sheet lies between height 2 (water on the map) and 3 (land).
-constexpr float WaterHeight = 2.5F;
-constexpr float Ambient = 0.45F;
-constexpr float Diffuse = 0.75F;
-constexpr std::array<float, 3> SeaFloor = {70.0F, 64.0F, 48.0F};
-constexpr std::array<float, 3> WaterColour = {16.0F, 60.0F, 170.0F};
-constexpr float WaterOpacity = 0.7F;
 // Object boxes in grid units: width and height, for a shaman and for the rest.
 constexpr float ShamanWidth = 1.6F;
 constexpr float ShamanHeight = 4.5F;
@@ -35,66 +29,54 @@ float Exaggeration(const ShadedOptions& options)
     return std::clamp(options.Exaggeration, ShadedOptions::MinExaggeration, ShadedOptions::MaxExaggeration);
 }
 
-float GroundHeight(const HeightMap& map, int x, int y)
+// The first and last pixel whose centre lies at or past, or at or before, a
+// fixed point coordinate.
+int FirstPixel(std::int32_t fixed)
 {
-    return static_cast<float>(std::clamp(map.Heights(x, y), HeightMap::MinHeight, HeightMap::MaxHeight));
+    return (fixed + (1 << RasterVertex::SubPixelBits) - 1) >> RasterVertex::SubPixelBits;
 }
 
-constexpr std::size_t Keys = 256;
-
-// The ground colour of each height key (height \ 3, held at 255): the map's
-// colour of the key, the sea floor for key 0.
-const std::array<std::array<float, 3>, Keys>& GroundColours()
+int LastPixel(std::int32_t fixed)
 {
-    static const std::array<std::array<float, 3>, Keys> table = [] {
-        std::array<std::array<float, 3>, Keys> colours{};
-        colours[0] = SeaFloor;
-        for (std::size_t key = 1; key < Keys; ++key) {
-            const mapview::Colour colour = mapview::ColourOfKey(static_cast<int>(key));
-            colours[key] = {static_cast<float>(mapview::Red(colour)), static_cast<float>(mapview::Green(colour)),
-                            static_cast<float>(mapview::Blue(colour))};
-        }
-        return colours;
-    }();
-    return table;
+    return fixed >> RasterVertex::SubPixelBits;
 }
 
-// A world coordinate of a cell centre along one axis.
-float CellCentre(int cell)
-{
-    return static_cast<float>(cell) - 0.5F - Half;
-}
+// A triangle's corner in view space with its colour, for clipping.
+struct ClipCorner {
+    Vec3 view;
+    std::array<float, 3> colour;
+};
 
-// Sutherland-Hodgman: keeps the part of a convex polygon where side(corner) >= 0.
-template <typename Corner, typename Side>
-int ClipPolygon(const Corner* in, int count, Corner* out, Side side)
+// Sutherland-Hodgman: keeps the part of a triangle in front of the near plane.
+int ClipToNearPlane(const std::array<ClipCorner, 3>& in, std::array<ClipCorner, 4>& out)
 {
     int written = 0;
-    for (int k = 0; k < count; ++k) {
-        const Corner& p = in[k];
-        const Corner& q = in[(k + 1) % count];
-        const float sp = side(p);
-        const float sq = side(q);
+    for (std::size_t k = 0; k < 3; ++k) {
+        const ClipCorner& p = in[k];
+        const ClipCorner& q = in[(k + 1) % 3];
+        const float sp = p.view.Z - ViewProjection::NearPlane;
+        const float sq = q.view.Z - ViewProjection::NearPlane;
         if (sp >= 0.0F) {
-            out[written++] = p;
+            out[static_cast<std::size_t>(written++)] = p;
         }
         if ((sp >= 0.0F) != (sq >= 0.0F)) {
             const float t = sp / (sp - sq);
-            Corner mid;
+            ClipCorner& mid = out[static_cast<std::size_t>(written++)];
             mid.view = {p.view.X + (q.view.X - p.view.X) * t, p.view.Y + (q.view.Y - p.view.Y) * t,
                         p.view.Z + (q.view.Z - p.view.Z) * t};
             for (std::size_t c = 0; c < 3; ++c) {
-                mid.ground[c] = p.ground[c] + (q.ground[c] - p.ground[c]) * t;
-                mid.water[c] = p.water[c] + (q.water[c] - p.water[c]) * t;
+                mid.colour[c] = p.colour[c] + (q.colour[c] - p.colour[c]) * t;
             }
-            mid.aboveWater = p.aboveWater + (q.aboveWater - p.aboveWater) * t;
-            out[written++] = mid;
         }
     }
     return written;
 }
 
 } // namespace
+
+ShadedRenderer::ShadedRenderer(int bands) : m_workers(bands)
+{
+}
 
 bool ShadedRenderer::IsShaman(const level::ObjectRecord& record)
 {
@@ -109,165 +91,196 @@ Vec3 ShadedRenderer::ObjectFoot(const level::Level& level, const level::ObjectRe
     const auto cell = [](std::uint8_t position) { return std::clamp(position / 2 + 1, 1, Side); };
     const float scale =
         std::clamp(exaggeration, ShadedOptions::MinExaggeration, ShadedOptions::MaxExaggeration) * HeightUnit;
-    const float ground = GroundHeight(level.Map, cell(record.PosX), cell(record.PosY));
-    return {along(record.PosX), along(record.PosY), std::max(ground, WaterHeight) * scale};
+    const float ground = static_cast<float>(std::clamp(level.Map.Heights(cell(record.PosX), cell(record.PosY)),
+                                                       HeightMap::MinHeight, HeightMap::MaxHeight));
+    return {along(record.PosX), along(record.PosY), std::max(ground, ShadedMesh::WaterHeight) * scale};
 }
 
 void ShadedRenderer::Render(const level::Level& level, const mapview::MapState& marks, const ShadedOptions& options,
                             ShadedPicture& picture)
 {
-    picture.Clear(ShadedBackground);
+    if (m_mesh.Update(level.Map, options.Sun, Exaggeration(options) * HeightUnit) || m_vertices.empty()) {
+        const std::vector<ShadedMesh::Colour>& colours = m_mesh.Colours();
+        m_vertices.resize(colours.size());
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            m_vertices[i].SetColour(colours[i][0], colours[i][1], colours[i][2]);
+        }
+    }
     const ViewProjection view(options.Camera, picture.Width(), picture.Height());
-    PrepareCorners(level, options, view);
-
-    TriangleRaster raster(picture);
-    for (int y = 0; y + 1 < Side; ++y) {
-        for (int x = 0; x + 1 < Side; ++x) {
-            const auto i00 = static_cast<std::size_t>(y * Side + x);
-            const std::size_t i10 = i00 + 1;
-            const std::size_t i01 = i00 + Side;
-            const std::size_t i11 = i01 + 1;
-            // Split the cell along its flatter diagonal, which follows ridges and valleys.
-            if (std::fabs(m_heights[i00] - m_heights[i11]) <= std::fabs(m_heights[i10] - m_heights[i01])) {
-                DrawTriangle(raster, view, i00, i10, i11);
-                DrawTriangle(raster, view, i00, i11, i01);
-            } else {
-                DrawTriangle(raster, view, i00, i10, i01);
-                DrawTriangle(raster, view, i10, i11, i01);
-            }
-        }
-    }
-    if (options.ShowObjects) {
-        DrawObjects(raster, level, marks, options, view);
-    }
-}
-
-void ShadedRenderer::PrepareCorners(const level::Level& level, const ShadedOptions& options, const ViewProjection& view)
-{
-    constexpr std::size_t count = HeightMap::CellCount;
-    m_heights.resize(count);
-    m_corners.resize(count);
-    m_ground.resize(count);
-    m_water.resize(count);
-    m_ready.resize(count);
-
-    const float scale = Exaggeration(options) * HeightUnit;
-    const float waterLevel = WaterHeight * scale;
-    for (int y = 1; y <= Side; ++y) {
-        for (int x = 1; x <= Side; ++x) {
-            m_heights[HeightMap::Index(x, y)] = GroundHeight(level.Map, x, y);
-        }
-    }
-    const auto heightAt = [this](int x, int y) { return m_heights[HeightMap::Index(x, y)]; };
-    const Vec3 sun = options.Sun.Towards();
-    const float waterLight = Ambient + Diffuse * std::max(sun.Z, 0.0F);
-
-    for (int y = 1; y <= Side; ++y) {
-        for (int x = 1; x <= Side; ++x) {
-            const std::size_t i = HeightMap::Index(x, y);
-            const float h = m_heights[i];
-            // The slope from the neighbours on both sides, one side at the map's edge.
-            const int left = std::max(x - 1, 1);
-            const int right = std::min(x + 1, Side);
-            const int up = std::max(y - 1, 1);
-            const int down = std::min(y + 1, Side);
-            const float slopeX = (heightAt(right, y) - heightAt(left, y)) * scale / static_cast<float>(right - left);
-            const float slopeY = (heightAt(x, down) - heightAt(x, up)) * scale / static_cast<float>(down - up);
-            const float length = std::sqrt(slopeX * slopeX + slopeY * slopeY + 1.0F);
-            const Vec3 normal{-slopeX / length, -slopeY / length, 1.0F / length};
-            const float light = Ambient + Diffuse * std::max(Dot(normal, sun), 0.0F);
-
-            const std::array<float, 3>& base = GroundColours()[std::min(static_cast<std::size_t>(h) / 3, Keys - 1)];
-            Corner& corner = m_corners[i];
-            for (std::size_t c = 0; c < 3; ++c) {
-                corner.ground[c] = std::min(base[c] * light, 255.0F);
-                corner.water[c] = corner.ground[c] * (1.0F - WaterOpacity) + WaterColour[c] * waterLight * WaterOpacity;
-            }
-            const float z = h * scale;
-            corner.aboveWater = z - waterLevel;
-            corner.view = view.ToView({CellCentre(x), CellCentre(y), z});
-
-            // A corner under water is drawn only in triangles wholly under
-            // water, one above only in triangles wholly above: each needs one form.
-            bool ready = corner.view.Z >= ViewProjection::NearPlane;
-            if (ready) {
-                const Vec3 screen = view.ToScreen(corner.view);
-                const bool under = corner.aboveWater < 0.0F;
-                const float* colour = under ? corner.water : corner.ground;
-                ready =
-                    (under ? m_water : m_ground)[i].Set(screen.X, screen.Y, screen.Z, colour[0], colour[1], colour[2]);
-            }
-            m_ready[i] = ready ? 1 : 0;
-        }
-    }
-}
-
-void ShadedRenderer::DrawTriangle(TriangleRaster& raster, const ViewProjection& view, std::size_t a, std::size_t b,
-                                  std::size_t c)
-{
-    if ((m_ready[a] & m_ready[b] & m_ready[c]) != 0) {
-        const int below = (m_corners[a].aboveWater < 0.0F ? 1 : 0) + (m_corners[b].aboveWater < 0.0F ? 1 : 0) +
-                          (m_corners[c].aboveWater < 0.0F ? 1 : 0);
-        if (below == 0) {
-            raster.Draw(m_ground[a], m_ground[b], m_ground[c]);
-            return;
-        }
-        if (below == 3) {
-            raster.Draw(m_water[a], m_water[b], m_water[c]);
-            return;
-        }
-    }
-    DrawClipped(raster, view, a, b, c);
-}
-
-// A triangle that crosses the water's edge or comes too near the eye: the
-// part behind the near plane is cut away and the rest split at the water line.
-void ShadedRenderer::DrawClipped(TriangleRaster& raster, const ViewProjection& view, std::size_t a, std::size_t b,
-                                 std::size_t c)
-{
-    const std::array<Corner, 3> triangle = {m_corners[a], m_corners[b], m_corners[c]};
-    std::array<Corner, 8> visible{};
-    const int visibleCount = ClipPolygon(triangle.data(), 3, visible.data(), [](const Corner& corner) {
-        return corner.view.Z - ViewProjection::NearPlane;
+    const std::size_t points = m_vertices.size();
+    m_ready.resize(points);
+    const auto bands = static_cast<std::size_t>(m_workers.Bands());
+    m_workers.Run([&](int band) {
+        const auto at = static_cast<std::size_t>(band);
+        Project(view, points * at / bands, points * (at + 1) / bands);
     });
-    if (visibleCount < 3) {
+    BoxBlocks();
+    m_boxes.clear();
+    if (options.ShowObjects) {
+        PlaceObjects(level, marks, options.Exaggeration, view);
+    }
+    const int height = picture.Height();
+    if (m_bandRows.size() != bands + 1 || m_bandRows.back() != height) {
+        m_bandRows.resize(bands + 1);
+        for (std::size_t band = 0; band <= bands; ++band) {
+            m_bandRows[band] = static_cast<int>(static_cast<std::size_t>(height) * band / bands);
+        }
+        m_bandTimes.assign(bands, 0.0);
+    }
+    m_workers.Run([&](int band) {
+        const auto at = static_cast<std::size_t>(band);
+        const auto start = std::chrono::steady_clock::now();
+        DrawBand(picture, m_bandRows[at], m_bandRows[at + 1], view);
+        m_bandTimes[at] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    });
+    Rebalance();
+}
+
+// Moves the bands' bounds halfway towards where each band would have taken
+// the same time this frame, taking each band's time as spread evenly over
+// its rows. Where the bounds lie changes how long a frame takes, not what it shows.
+void ShadedRenderer::Rebalance()
+{
+    const std::size_t bands = m_bandTimes.size();
+    double total = 0.0;
+    for (const double seconds : m_bandTimes) {
+        total += seconds;
+    }
+    if (bands < 2 || !(total > 0.0)) {
         return;
     }
-    for (const bool underWater : {false, true}) {
-        std::array<Corner, 8> part{};
-        const int count = ClipPolygon(visible.data(), visibleCount, part.data(), [underWater](const Corner& corner) {
-            return underWater ? -corner.aboveWater : corner.aboveWater;
-        });
-        if (count < 3) {
-            continue;
+    std::vector<int> wanted(m_bandRows);
+    std::size_t band = 0;
+    double before = 0.0; // the time of the bands before band
+    for (std::size_t bound = 1; bound < bands; ++bound) {
+        const double goal = total * static_cast<double>(bound) / static_cast<double>(bands);
+        while (band + 1 < bands && before + m_bandTimes[band] < goal) {
+            before += m_bandTimes[band++];
         }
-        std::array<RasterVertex, 8> ready{};
-        bool inGuard = true;
-        for (int k = 0; k < count; ++k) {
-            const Corner& corner = part[static_cast<std::size_t>(k)];
-            const Vec3 screen = view.ToScreen(corner.view);
-            const float* colour = underWater ? corner.water : corner.ground;
-            inGuard = inGuard && ready[static_cast<std::size_t>(k)].Set(screen.X, screen.Y, screen.Z, colour[0],
-                                                                        colour[1], colour[2]);
-        }
-        if (!inGuard) {
-            continue;
-        }
-        for (int k = 1; k + 1 < count; ++k) {
-            raster.Draw(ready[0], ready[static_cast<std::size_t>(k)], ready[static_cast<std::size_t>(k + 1)]);
-        }
+        const double rows = m_bandRows[band + 1] - m_bandRows[band];
+        const double share = m_bandTimes[band] > 0.0 ? (goal - before) / m_bandTimes[band] : 0.5;
+        wanted[bound] = m_bandRows[band] + static_cast<int>(std::lround(rows * std::clamp(share, 0.0, 1.0)));
+    }
+    for (std::size_t bound = 1; bound < bands; ++bound) {
+        m_bandRows[bound] = std::max((m_bandRows[bound] + wanted[bound]) / 2, m_bandRows[bound - 1]);
     }
 }
 
-void ShadedRenderer::DrawObjects(TriangleRaster& raster, const level::Level& level, const mapview::MapState& marks,
-                                 const ShadedOptions& options, const ViewProjection& view)
+void ShadedRenderer::Project(const ViewProjection& view, std::size_t first, std::size_t end)
+{
+    // Without a branch and through plain pointers (a byte stored could
+    // otherwise be any vector's), so that the compiler can take several
+    // points at once.
+    const Vec3* positions = m_mesh.Positions().data();
+    RasterVertex* vertices = m_vertices.data();
+    std::uint8_t* readiness = m_ready.data();
+    for (std::size_t i = first; i < end; ++i) {
+        const Vec3 inView = view.ToView(positions[i]);
+        const Vec3 screen = view.ToScreen(inView);
+        const bool ready = (inView.Z >= ViewProjection::NearPlane) & RasterVertex::InGuard(screen.X, screen.Y);
+        // A point that is not drawn from gets 0 in place of its position.
+        const std::uint32_t kept = 0U - static_cast<std::uint32_t>(ready);
+        const auto keep = [kept](float value) {
+            return std::bit_cast<float>(std::bit_cast<std::uint32_t>(value) & kept);
+        };
+        RasterVertex& vertex = vertices[i];
+        vertex.X = RasterVertex::ToFixed(keep(screen.X));
+        vertex.Y = RasterVertex::ToFixed(keep(screen.Y));
+        vertex.Depth = screen.Z;
+        readiness[i] = static_cast<std::uint8_t>(ready);
+    }
+}
+
+void ShadedRenderer::BoxBlocks()
+{
+    m_blocks.resize(ShadedMesh::BlockCount);
+    for (int block = 0; block < ShadedMesh::BlockCount; ++block) {
+        const ShadedMesh::BlockSpan span = ShadedMesh::Block(block);
+        BlockBox box{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, true};
+        for (int y = span.firstY; y <= span.lastY; ++y) {
+            for (int x = span.firstX; x <= span.lastX; ++x) {
+                const auto i = static_cast<std::size_t>(y * Side + x);
+                const RasterVertex& vertex = m_vertices[i];
+                box.whole = box.whole && m_ready[i] != 0;
+                box.lowX = std::min(box.lowX, vertex.X);
+                box.highX = std::max(box.highX, vertex.X);
+                box.lowY = std::min(box.lowY, vertex.Y);
+                box.highY = std::max(box.highY, vertex.Y);
+            }
+        }
+        m_blocks[static_cast<std::size_t>(block)] = box;
+    }
+}
+
+void ShadedRenderer::DrawBand(ShadedPicture& picture, int firstRow, int endRow, const ViewProjection& view)
+{
+    picture.Clear(ShadedBackground, firstRow, endRow);
+    TriangleRaster raster(picture, firstRow, endRow);
+    const std::vector<ShadedMesh::Quad>& quads = m_mesh.Quads();
+    const std::vector<ShadedMesh::Triangle>& triangles = m_mesh.Triangles();
+    for (int block = 0; block < ShadedMesh::BlockCount; ++block) {
+        // A block whose corners are all in front of the eye draws nothing
+        // outside their box.
+        const BlockBox& box = m_blocks[static_cast<std::size_t>(block)];
+        if (box.whole && (LastPixel(box.highY) < firstRow || FirstPixel(box.lowY) >= endRow ||
+                          LastPixel(box.highX) < 0 || FirstPixel(box.lowX) >= picture.Width())) {
+            continue;
+        }
+        for (std::uint32_t q = m_mesh.QuadStart(block); q < m_mesh.QuadStart(block + 1); ++q) {
+            const ShadedMesh::Quad& quad = quads[q];
+            if ((m_ready[quad.a] & m_ready[quad.b] & m_ready[quad.c] & m_ready[quad.d]) != 0) {
+                raster.DrawQuad(m_vertices[quad.a], m_vertices[quad.b], m_vertices[quad.c], m_vertices[quad.d]);
+            } else {
+                DrawClipped(raster, view, {quad.a, quad.b, quad.c});
+                DrawClipped(raster, view, {quad.a, quad.c, quad.d});
+            }
+        }
+        for (std::uint32_t t = m_mesh.TriangleStart(block); t < m_mesh.TriangleStart(block + 1); ++t) {
+            const ShadedMesh::Triangle& triangle = triangles[t];
+            if ((m_ready[triangle.a] & m_ready[triangle.b] & m_ready[triangle.c]) != 0) {
+                raster.Draw(m_vertices[triangle.a], m_vertices[triangle.b], m_vertices[triangle.c]);
+            } else {
+                DrawClipped(raster, view, triangle);
+            }
+        }
+    }
+    for (const TriangleRaster::Box& box : m_boxes) {
+        raster.DrawBox(box);
+    }
+}
+
+// A triangle that comes too near the eye: the part behind the near plane is cut away.
+void ShadedRenderer::DrawClipped(TriangleRaster& raster, const ViewProjection& view,
+                                 const ShadedMesh::Triangle& triangle)
+{
+    const auto corner = [this, &view](std::uint32_t i) {
+        return ClipCorner{view.ToView(m_mesh.Positions()[i]), m_mesh.Colours()[i]};
+    };
+    std::array<ClipCorner, 4> visible{};
+    const int count = ClipToNearPlane({corner(triangle.a), corner(triangle.b), corner(triangle.c)}, visible);
+    std::array<RasterVertex, 4> ready{};
+    for (int k = 0; k < count; ++k) {
+        const ClipCorner& c = visible[static_cast<std::size_t>(k)];
+        const Vec3 screen = view.ToScreen(c.view);
+        if (!ready[static_cast<std::size_t>(k)].Set(screen.X, screen.Y, screen.Z, c.colour[0], c.colour[1],
+                                                    c.colour[2])) {
+            return;
+        }
+    }
+    for (int k = 1; k + 1 < count; ++k) {
+        raster.Draw(ready[0], ready[static_cast<std::size_t>(k)], ready[static_cast<std::size_t>(k + 1)]);
+    }
+}
+
+void ShadedRenderer::PlaceObjects(const level::Level& level, const mapview::MapState& marks, float exaggeration,
+                                  const ViewProjection& view)
 {
     for (int slot = 1; slot <= level::ObjectTable::SlotCount; ++slot) {
         const level::ObjectRecord& record = level.Objects.Record(slot);
         if (!record.IsShown()) {
             continue;
         }
-        const Vec3 foot = view.ToView(ObjectFoot(level, record, options.Exaggeration));
+        const Vec3 foot = view.ToView(ObjectFoot(level, record, exaggeration));
         if (foot.Z < ViewProjection::NearPlane) {
             continue;
         }
@@ -283,9 +296,9 @@ void ShadedRenderer::DrawObjects(TriangleRaster& raster, const level::Level& lev
         // The box stands a little in front of the ground it is on, so a slope
         // behind it does not cut into it.
         const float depth = 1.0F / std::max(foot.Z - ShamanWidth, ViewProjection::NearPlane);
-        raster.DrawBox({x0, y1 - static_cast<int>(std::nearbyint(height)), x0 + static_cast<int>(std::nearbyint(width)),
-                        y1, depth, ShadedPicture::ToPixel(colour), ShadedPicture::ToPixel(mapview::EdgeColour(colour)),
-                        RimPixel});
+        m_boxes.push_back({x0, y1 - static_cast<int>(std::nearbyint(height)),
+                           x0 + static_cast<int>(std::nearbyint(width)), y1, depth, ShadedPicture::ToPixel(colour),
+                           ShadedPicture::ToPixel(mapview::EdgeColour(colour)), RimPixel});
     }
 }
 

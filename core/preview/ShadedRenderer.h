@@ -6,7 +6,9 @@
 #include "level/Level.h"
 #include "mapview/Colour.h"
 #include "mapview/MapState.h"
+#include "preview/BandWorkers.h"
 #include "preview/OrbitCamera.h"
+#include "preview/ShadedMesh.h"
 #include "preview/ShadedPicture.h"
 #include "preview/TriangleRaster.h"
 
@@ -34,9 +36,13 @@ inline constexpr mapview::Colour ShadedBackground = mapview::Rgb(40, 44, 52);
 // above height 2 (the highest height the map draws as water), so the sea floor
 // shows through; and every object as a small upright box in its map marker
 // colour, a shaman's larger. The level is only read. The same level, marks,
-// options and picture size always give the same pixels.
+// options and picture size always give the same pixels, whatever the number
+// of bands the picture is drawn in at once.
 class ShadedRenderer {
 public:
+    // Draws in this many horizontal bands at once, each on its own thread.
+    explicit ShadedRenderer(int bands = BandWorkers::CoreCount());
+
     // One height unit in grid units, as in the wire frame: the highest
     // ground, 1024, stands about 10.7 cells high.
     static constexpr float HeightUnit = 1.0F / 96.0F;
@@ -52,25 +58,31 @@ public:
     static bool IsShaman(const level::ObjectRecord& record);
 
 private:
-    // A mesh corner in view space with its lit colours, for clipping.
-    struct Corner {
-        Vec3 view;
-        float ground[3];
-        float water[3];
-        float aboveWater; // its height over the water sheet
+    // The fixed point box of a block's corners on the picture, and whether
+    // all of them are in front of the eye (else the box says nothing).
+    struct BlockBox {
+        std::int32_t lowX, highX, lowY, highY;
+        bool whole;
     };
 
-    void PrepareCorners(const level::Level& level, const ShadedOptions& options, const ViewProjection& view);
-    void DrawTriangle(TriangleRaster& raster, const ViewProjection& view, std::size_t a, std::size_t b, std::size_t c);
-    void DrawClipped(TriangleRaster& raster, const ViewProjection& view, std::size_t a, std::size_t b, std::size_t c);
-    void DrawObjects(TriangleRaster& raster, const level::Level& level, const mapview::MapState& marks,
-                     const ShadedOptions& options, const ViewProjection& view);
+    // Projects the mesh's points first..end − 1.
+    void Project(const ViewProjection& view, std::size_t first, std::size_t end);
+    void BoxBlocks();
+    void PlaceObjects(const level::Level& level, const mapview::MapState& marks, float exaggeration,
+                      const ViewProjection& view);
+    void Rebalance();
+    void DrawBand(ShadedPicture& picture, int firstRow, int endRow, const ViewProjection& view);
+    void DrawClipped(TriangleRaster& raster, const ViewProjection& view, const ShadedMesh::Triangle& triangle);
 
-    std::vector<float> m_heights;
-    std::vector<Corner> m_corners;
-    std::vector<RasterVertex> m_ground; // each corner ready for the picture, lit ground
-    std::vector<RasterVertex> m_water;  // the same seen through the water
-    std::vector<std::uint8_t> m_ready;  // whether a corner's raster forms are valid
+    ShadedMesh m_mesh;
+    bool m_showObjects = true;
+    std::vector<RasterVertex> m_vertices; // each corner ready for the picture, in the colours of its side of the water
+    std::vector<std::uint8_t> m_ready;    // whether a corner's raster form is valid
+    std::vector<BlockBox> m_blocks;
+    std::vector<TriangleRaster::Box> m_boxes; // the objects, in slot order
+    std::vector<int> m_bandRows;              // band k draws rows m_bandRows[k] .. m_bandRows[k + 1] − 1
+    std::vector<double> m_bandTimes;          // the seconds each band took last
+    BandWorkers m_workers;
 };
 
 } // namespace tervale::preview

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "preview/ShadedPicture.h"
@@ -29,6 +30,30 @@ struct RasterVertex {
     // inverse distance and a colour with components 0..255. False when the
     // position is out of the guard band.
     bool Set(float x, float y, float depth, float red, float green, float blue);
+    // The colour alone, as in Set.
+    void SetColour(float red, float green, float blue);
+    // The position and inverse distance alone, as in Set.
+    bool SetPosition(float x, float y, float depth)
+    {
+        if (!InGuard(x, y)) {
+            return false;
+        }
+        X = ToFixed(x);
+        Y = ToFixed(y);
+        Depth = depth;
+        return true;
+    }
+
+    // Whether a position in pixels is within the guard band (never for NaN).
+    static bool InGuard(float x, float y) { return (std::fabs(x) < GuardPixels) & (std::fabs(y) < GuardPixels); }
+    // A pixel coordinate in fixed point measured from pixel centres, rounded
+    // to the nearest (halves away from zero). Worked in floats without a
+    // branch, so that a loop over many corners can take several at once.
+    static std::int32_t ToFixed(float pixels)
+    {
+        const float fixed = (pixels - 0.5F) * static_cast<float>(1 << SubPixelBits);
+        return static_cast<std::int32_t>(fixed + std::copysign(0.5F, fixed));
+    }
 };
 
 // Draws into a shaded picture with a depth test: a pixel is written only when
@@ -36,12 +61,20 @@ struct RasterVertex {
 class TriangleRaster {
 public:
     explicit TriangleRaster(ShadedPicture& picture);
+    // Draws only into the picture's rows firstRow..endRow − 1. Whatever the
+    // rows, each pixel drawn gets the very value drawing the whole picture
+    // would give it, so bands drawn apart make the same picture.
+    TriangleRaster(ShadedPicture& picture, int firstRow, int endRow);
 
     // A triangle whose corners run clockwise on the picture (a front face);
     // one running the other way is a back face and draws nothing. Colour and
     // depth are interpolated across it. A pixel whose centre lies on an edge
     // shared by two triangles belongs to exactly one of them.
     void Draw(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);
+    // The triangles (a, b, c) and (a, c, d), which share the edge from a to
+    // c, as Draw draws them; where both are small, in one pass over their
+    // box, each in its corners' mean colour.
+    void DrawQuad(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& d);
 
     // An upright box facing the viewer over pixels x0..x1 − 1, y0..y1 − 1
     // (cut to the picture), all at one depth: a one-pixel rim, the body, and
@@ -58,6 +91,8 @@ private:
     float* m_depth;
     int m_width;
     int m_height;
+    int m_firstRow;
+    int m_endRow;
 };
 
 } // namespace tervale::preview

@@ -201,11 +201,43 @@ TEST_F(ShadedRendererTest, TheSameInputsGiveTheSameBytes)
         fresh.Render(level, marks, options, again);
         EXPECT_EQ(again.RgbBytes(), first) << c.camera.Yaw;
         EXPECT_EQ(Render(c.width, c.height).RgbBytes(), first) << "a renderer used before";
+        // Drawn in bands on several threads, more bands than rows included;
+        // the bands' bounds follow their times from frame to frame.
+        for (const int bands : {1, 2, 3, 7}) {
+            ShadedRenderer banded(bands);
+            ShadedPicture picture(c.width, c.height);
+            for (int frame = 0; frame < 3; ++frame) {
+                banded.Render(level, marks, options, picture);
+                EXPECT_EQ(picture.RgbBytes(), first) << c.camera.Yaw << " in " << bands << " bands";
+            }
+        }
     }
     options = {};
     const auto start = Render().RgbBytes();
     options.Camera.Turn(1.0F, 0.0F);
     EXPECT_NE(Render().RgbBytes(), start);
+
+    // The renderer keeps the lit mesh between frames: after an edit it draws
+    // what a fresh renderer draws.
+    const struct {
+        const char* edit;
+        void (*apply)(level::Level&, ShadedOptions&);
+    } edits[] = {
+        {"a height", [](level::Level& l, ShadedOptions&) { l.Map.Heights(64, 64) = 900; }},
+        {"a shore", [](level::Level& l, ShadedOptions&) { l.Map.Heights(70, 60) = 0; }},
+        {"the sun", [](level::Level&, ShadedOptions& o) { o.Sun.Azimuth = 90.0F; }},
+        {"the exaggeration", [](level::Level&, ShadedOptions& o) { o.Exaggeration = 3.0F; }},
+    };
+    for (const auto& e : edits) {
+        const auto before = Render().RgbBytes();
+        e.apply(level, options);
+        ShadedRenderer fresh;
+        ShadedPicture expected(320, 240);
+        fresh.Render(level, marks, options, expected);
+        const auto after = Render().RgbBytes();
+        EXPECT_EQ(after, expected.RgbBytes()) << e.edit;
+        EXPECT_NE(after, before) << e.edit;
+    }
 }
 
 TEST(OrbitCameraTest, TurnsWrapTheYawAndHoldThePitchAndDistance)
