@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "mapview/MapEditing.h"
 
@@ -125,12 +126,10 @@ void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objec
         }
     }
     m_slots.resize(changed.size());
-    m_fieldMask = static_cast<std::uint16_t>(mask);
-    std::array<std::uint8_t, ObjectRecord::FieldCount> kept{};
     m_fieldCount = 0;
     for (std::uint8_t f = 0; f < ObjectRecord::FieldCount; ++f) {
         if ((mask >> f & 1U) != 0) {
-            kept[m_fieldCount++] = f;
+            m_kept[m_fieldCount++] = f;
         }
     }
     m_fieldValues.resize(changed.size() * 2 * m_fieldCount);
@@ -142,7 +141,7 @@ void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objec
             std::array<std::uint8_t, ObjectRecord::FieldCount> fields{};
             std::memcpy(fields.data(), record, fields.size());
             for (std::size_t j = 0; j < m_fieldCount; ++j) {
-                *out++ = fields[kept[j]];
+                *out++ = fields[m_kept[j]];
             }
         }
         if (old[i].ExtraData != now[i].ExtraData) {
@@ -151,15 +150,17 @@ void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objec
     }
 }
 
-Step::Fields Step::KeptFields(std::size_t k, bool before, Fields current) const
+void Step::PutKeptFields(std::size_t k, bool before, ObjectRecord& record) const
 {
     const std::uint8_t* in = m_fieldValues.data() + (2 * k + (before ? 0 : 1)) * m_fieldCount;
-    for (std::size_t f = 0; f < current.size(); ++f) {
-        if ((m_fieldMask >> f & 1U) != 0) {
-            current[f] = *in++;
-        }
+    // The nine fields are the record's first bytes.
+    std::array<std::uint8_t, ObjectRecord::FieldCount> fields{};
+    std::memcpy(fields.data(), &record, fields.size());
+    for (std::size_t j = 0; j < m_fieldCount; ++j) {
+        fields[m_kept[j]] = in[j];
     }
-    return current;
+    static_assert(std::is_trivially_copyable_v<ObjectRecord>);
+    std::memcpy(static_cast<void*>(&record), fields.data(), fields.size());
 }
 
 bool Step::Empty() const
@@ -186,8 +187,8 @@ void Step::InvalidateMarkers(bool before, const ObjectTable& objects, mapview::C
     }
     for (std::size_t k = 0; k < m_slots.size(); ++k) {
         const ObjectRecord& shown = objects.Record(m_slots[k]);
-        ObjectRecord coming;
-        coming.SetFields(KeptFields(k, before, shown.Fields()));
+        ObjectRecord coming = shown;
+        PutKeptFields(k, before, coming);
         mapview::InvalidateMarker(cache, shown.PosX, shown.PosY);
         mapview::InvalidateMarker(cache, coming.PosX, coming.PosY);
     }
@@ -201,7 +202,7 @@ void Step::Apply(bool before, level::Level& level, LevelContent& committed, mapv
     // steps after this one have been undone, or this one redone, in order.
     for (std::size_t k = 0; k < m_slots.size(); ++k) {
         ObjectRecord& record = level.Objects.Record(m_slots[k]);
-        record.SetFields(KeptFields(k, before, record.Fields()));
+        PutKeptFields(k, before, record);
     }
     for (const ExtraChange& extra : m_extras) {
         level.Objects.Record(m_slots[extra.Index]).ExtraData = before ? extra.Before : extra.After;

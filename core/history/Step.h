@@ -101,14 +101,14 @@ private:
     };
     void CaptureObjects(const level::ObjectTable& committed, const level::ObjectTable& objects);
     void InvalidateMarkers(bool before, const level::ObjectTable& objects, mapview::ColourCache& cache) const;
-    // The fields of the k-th changed slot before or after the step, the
-    // fields the step kept none of taken from current.
-    Fields KeptFields(std::size_t k, bool before, Fields current) const;
+    // Puts the kept fields of the k-th changed slot, as they were before or
+    // after the step, into a record; its other fields stay as they are.
+    void PutKeptFields(std::size_t k, bool before, level::ObjectRecord& record) const;
 
     std::string m_name;
     HeightDelta m_heights;
     std::vector<std::uint16_t> m_slots;      // the changed slots, ascending
-    std::uint16_t m_fieldMask = 0;           // bit f set: field f is kept
+    Fields m_kept{};                         // the kept fields' places, ascending
     std::size_t m_fieldCount = 0;            // how many fields are kept
     std::vector<std::uint8_t> m_fieldValues; // per changed slot its kept fields before, then after
     std::vector<ExtraChange> m_extras;

@@ -7,7 +7,7 @@ namespace tervale::preview {
 namespace {
 
 // How long a waiting thread spins before it sleeps.
-constexpr std::chrono::microseconds SpinTime{2000};
+constexpr std::chrono::microseconds SpinTime{200};
 
 // Spins until done() holds or SpinTime has passed; true when it holds.
 template <typename Done>

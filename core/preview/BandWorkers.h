@@ -13,8 +13,9 @@ namespace tervale::preview {
 // Runs one job in several bands at once: band 0 on the calling thread, the
 // others on threads kept between jobs rather than started anew each time,
 // since a frame is over in about a millisecond. A waiting thread first spins
-// a little while, as the next frame under the mouse or the other bands'
-// end usually comes sooner than a sleeping core wakes.
+// a fifth of a millisecond, as the other bands' end and the next part of the
+// same frame come sooner than a sleeping core wakes; between frames it
+// sleeps, so a view at rest costs nothing.
 class BandWorkers {
 public:
     // At least one band; one band runs everything on the caller.
