@@ -105,6 +105,11 @@ void ShadedRenderer::Render(const level::Level& level, const mapview::MapState& 
         for (std::size_t i = 0; i < colours.size(); ++i) {
             m_vertices[i].SetColour(colours[i][0], colours[i][1], colours[i][2]);
         }
+        m_quadColours.clear();
+        for (const ShadedMesh::Quad& quad : m_mesh.Quads()) {
+            m_quadColours.push_back(TriangleRaster::FlatColours(m_vertices[quad.a], m_vertices[quad.b],
+                                                                m_vertices[quad.c], m_vertices[quad.d]));
+        }
     }
     const ViewProjection view(options.Camera, picture.Width(), picture.Height());
     const std::size_t points = m_vertices.size();
@@ -229,7 +234,8 @@ void ShadedRenderer::DrawBand(ShadedPicture& picture, int firstRow, int endRow, 
         for (std::uint32_t q = m_mesh.QuadStart(block); q < m_mesh.QuadStart(block + 1); ++q) {
             const ShadedMesh::Quad& quad = quads[q];
             if ((m_ready[quad.a] & m_ready[quad.b] & m_ready[quad.c] & m_ready[quad.d]) != 0) {
-                raster.DrawQuad(m_vertices[quad.a], m_vertices[quad.b], m_vertices[quad.c], m_vertices[quad.d]);
+                raster.DrawQuad(m_vertices[quad.a], m_vertices[quad.b], m_vertices[quad.c], m_vertices[quad.d],
+                                m_quadColours[q]);
             } else {
                 DrawClipped(raster, view, {quad.a, quad.b, quad.c});
                 DrawClipped(raster, view, {quad.a, quad.c, quad.d});

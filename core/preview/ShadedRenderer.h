@@ -77,7 +77,8 @@ private:
     ShadedMesh m_mesh;
     bool m_showObjects = true;
     std::vector<RasterVertex> m_vertices; // each corner ready for the picture, in the colours of its side of the water
-    std::vector<std::uint8_t> m_ready;    // whether a corner's raster form is valid
+    std::vector<TriangleRaster::QuadColours> m_quadColours; // the mesh's quads' flat colours
+    std::vector<std::uint8_t> m_ready;                      // whether a corner's raster form is valid
     std::vector<BlockBox> m_blocks;
     std::vector<TriangleRaster::Box> m_boxes; // the objects, in slot order
     std::vector<int> m_bandRows;              // band k draws rows m_bandRows[k] .. m_bandRows[k + 1] − 1

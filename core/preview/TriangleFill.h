@@ -295,10 +295,11 @@ inline void ShadeQuad(const std::int32_t (&w)[5], float z0, float z1, const Quad
 }
 
 // Two small front-facing triangles (a, b, c) and (a, c, d) sharing the edge
-// from a to c, each in one colour, over the box of the four: each pixel is
+// from a to c, each in one colour (its corners' mean, worked out before), over the box of the four: each pixel is
 // tested once for both, Lanes at a time where the picture has room.
 inline void FillQuad(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& d,
-                     const std::int32_t (&area)[2], const Target& target, const PixelBox& box)
+                     const std::int32_t (&area)[2], std::uint32_t colour0, std::uint32_t colour1, const Target& target,
+                     const PixelBox& box)
 {
     const std::int32_t startX = box.minX * SubPixel;
     const std::int32_t startY = box.minY * SubPixel;
@@ -312,7 +313,7 @@ inline void FillQuad(const RasterVertex& a, const RasterVertex& b, const RasterV
     const Gradient<float> depth[2] = {
         DepthGradient<float>(a, b, c, static_cast<float>(area[1]) * inverse, startX, startY),
         DepthGradient<float>(a, c, d, static_cast<float>(area[0]) * inverse, startX, startY)};
-    const std::uint32_t colour[2] = {MeanColour(a, b, c), MeanColour(a, c, d)};
+    const std::uint32_t colour[2] = {colour0, colour1};
     const int columns = box.maxX - box.minX + 1;
     const int padded = (columns + Lanes - 1) / Lanes * Lanes;
     const bool inLanes = box.minX + padded <= static_cast<int>(target.width);

@@ -133,8 +133,20 @@ void TriangleRaster::Draw(const RasterVertex& a, const RasterVertex& b, const Ra
     }
 }
 
+TriangleRaster::QuadColours TriangleRaster::FlatColours(const RasterVertex& a, const RasterVertex& b,
+                                                        const RasterVertex& c, const RasterVertex& d)
+{
+    return {MeanColour(a, b, c), MeanColour(a, c, d)};
+}
+
 void TriangleRaster::DrawQuad(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
                               const RasterVertex& d)
+{
+    DrawQuad(a, b, c, d, FlatColours(a, b, c, d));
+}
+
+void TriangleRaster::DrawQuad(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                              const RasterVertex& d, const QuadColours& flat)
 {
     PixelBox box{};
     const std::int32_t extent = BoxOf<4>({&a, &b, &c, &d}, {m_width, m_height, m_firstRow, m_endRow}, box);
@@ -147,7 +159,8 @@ void TriangleRaster::DrawQuad(const RasterVertex& a, const RasterVertex& b, cons
         };
         const std::int32_t area[2] = {cross(b, c), cross(c, d)};
         if (area[0] > 0 && area[1] > 0) {
-            FillQuad(a, b, c, d, area, {m_pixels, m_depth, static_cast<std::size_t>(m_width)}, box);
+            FillQuad(a, b, c, d, area, flat.first, flat.second, {m_pixels, m_depth, static_cast<std::size_t>(m_width)},
+                     box);
             return;
         }
     }

@@ -75,6 +75,16 @@ public:
     // c, as Draw draws them; where both are small, in one pass over their
     // box, each in its corners' mean colour.
     void DrawQuad(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& d);
+    // The one colour each of a small quad's triangles is drawn in.
+    struct QuadColours {
+        std::uint32_t first, second;
+    };
+    static QuadColours FlatColours(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                                   const RasterVertex& d);
+    // DrawQuad with the quad's FlatColours worked out before, as a mesh
+    // whose colours stay while the view turns can.
+    void DrawQuad(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& d,
+                  const QuadColours& flat);
 
     // An upright box facing the viewer over pixels x0..x1 − 1, y0..y1 − 1
     // (cut to the picture), all at one depth: a one-pixel rim, the body, and
