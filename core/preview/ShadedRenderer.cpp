@@ -114,12 +114,18 @@ void ShadedRenderer::Render(const level::Level& level, const mapview::MapState& 
     const ViewProjection view(options.Camera, picture.Width(), picture.Height());
     const std::size_t points = m_vertices.size();
     m_ready.resize(points);
+    m_segments.resize(static_cast<std::size_t>(Side * ShadedMesh::BlocksPerSide));
     const auto bands = static_cast<std::size_t>(m_workers.Bands());
     m_workers.Run([&](int band) {
+        // Whole rows of corners each, so that a band can box its rows' parts of the blocks.
         const auto at = static_cast<std::size_t>(band);
-        Project(view, points * at / bands, points * (at + 1) / bands);
+        const std::size_t firstRow = Side * at / bands;
+        const std::size_t endRow = Side * (at + 1) / bands;
+        Project(view, firstRow * Side, endRow * Side);
+        const std::size_t extra = points - ShadedMesh::CornerCount;
+        Project(view, ShadedMesh::CornerCount + extra * at / bands, ShadedMesh::CornerCount + extra * (at + 1) / bands);
+        BoxSegments(static_cast<int>(firstRow), static_cast<int>(endRow));
     });
-    BoxBlocks();
     m_boxes.clear();
     if (options.ShowObjects) {
         PlaceObjects(level, marks, options.Exaggeration, view);
@@ -196,14 +202,15 @@ void ShadedRenderer::Project(const ViewProjection& view, std::size_t first, std:
     }
 }
 
-void ShadedRenderer::BoxBlocks()
+void ShadedRenderer::BoxSegments(int firstRow, int endRow)
 {
-    m_blocks.resize(ShadedMesh::BlockCount);
-    for (int block = 0; block < ShadedMesh::BlockCount; ++block) {
-        const ShadedMesh::BlockSpan span = ShadedMesh::Block(block);
-        BlockBox box{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, true};
-        for (int y = span.firstY; y <= span.lastY; ++y) {
-            for (int x = span.firstX; x <= span.lastX; ++x) {
+    for (int y = firstRow; y < endRow; ++y) {
+        for (int column = 0; column < ShadedMesh::BlocksPerSide; ++column) {
+            // A block's corners in this row, those it shares with the next block included.
+            const int firstX = column * ShadedMesh::BlockCells;
+            const int lastX = std::min(firstX + ShadedMesh::BlockCells, Side - 1);
+            BlockBox box{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, true};
+            for (int x = firstX; x <= lastX; ++x) {
                 const auto i = static_cast<std::size_t>(y * Side + x);
                 const RasterVertex& vertex = m_vertices[i];
                 box.whole = box.whole && m_ready[i] != 0;
@@ -212,9 +219,25 @@ void ShadedRenderer::BoxBlocks()
                 box.lowY = std::min(box.lowY, vertex.Y);
                 box.highY = std::max(box.highY, vertex.Y);
             }
+            m_segments[static_cast<std::size_t>(y * ShadedMesh::BlocksPerSide + column)] = box;
         }
-        m_blocks[static_cast<std::size_t>(block)] = box;
     }
+}
+
+ShadedRenderer::BlockBox ShadedRenderer::BoxOfBlock(int block) const
+{
+    const ShadedMesh::BlockSpan span = ShadedMesh::Block(block);
+    const int column = block % ShadedMesh::BlocksPerSide;
+    BlockBox box{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, true};
+    for (int y = span.firstY; y <= span.lastY; ++y) {
+        const BlockBox& segment = m_segments[static_cast<std::size_t>(y * ShadedMesh::BlocksPerSide + column)];
+        box.whole = box.whole && segment.whole;
+        box.lowX = std::min(box.lowX, segment.lowX);
+        box.highX = std::max(box.highX, segment.highX);
+        box.lowY = std::min(box.lowY, segment.lowY);
+        box.highY = std::max(box.highY, segment.highY);
+    }
+    return box;
 }
 
 void ShadedRenderer::DrawBand(ShadedPicture& picture, int firstRow, int endRow, const ViewProjection& view)
@@ -226,7 +249,7 @@ void ShadedRenderer::DrawBand(ShadedPicture& picture, int firstRow, int endRow, 
     for (int block = 0; block < ShadedMesh::BlockCount; ++block) {
         // A block whose corners are all in front of the eye draws nothing
         // outside their box.
-        const BlockBox& box = m_blocks[static_cast<std::size_t>(block)];
+        const BlockBox box = BoxOfBlock(block);
         if (box.whole && (LastPixel(box.highY) < firstRow || FirstPixel(box.lowY) >= endRow ||
                           LastPixel(box.highX) < 0 || FirstPixel(box.lowX) >= picture.Width())) {
             continue;

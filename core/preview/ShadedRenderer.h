@@ -67,7 +67,10 @@ private:
 
     // Projects the mesh's points first..end − 1.
     void Project(const ViewProjection& view, std::size_t first, std::size_t end);
-    void BoxBlocks();
+    // Boxes the corners of rows firstRow..endRow − 1 in each block's columns.
+    void BoxSegments(int firstRow, int endRow);
+    // A block's box, from its rows' segments.
+    BlockBox BoxOfBlock(int block) const;
     void PlaceObjects(const level::Level& level, const mapview::MapState& marks, float exaggeration,
                       const ViewProjection& view);
     void Rebalance();
@@ -79,10 +82,10 @@ private:
     std::vector<RasterVertex> m_vertices; // each corner ready for the picture, in the colours of its side of the water
     std::vector<TriangleRaster::QuadColours> m_quadColours; // the mesh's quads' flat colours
     std::vector<std::uint8_t> m_ready;                      // whether a corner's raster form is valid
-    std::vector<BlockBox> m_blocks;
-    std::vector<TriangleRaster::Box> m_boxes; // the objects, in slot order
-    std::vector<int> m_bandRows;              // band k draws rows m_bandRows[k] .. m_bandRows[k + 1] − 1
-    std::vector<double> m_bandTimes;          // the seconds each band took last
+    std::vector<BlockBox> m_segments;                       // row y's corners in block column k: k + y × BlocksPerSide
+    std::vector<TriangleRaster::Box> m_boxes;               // the objects, in slot order
+    std::vector<int> m_bandRows;     // band k draws rows m_bandRows[k] .. m_bandRows[k + 1] − 1
+    std::vector<double> m_bandTimes; // the seconds each band took last
     BandWorkers m_workers;
 };
 
