@@ -21,7 +21,7 @@ public:
     static constexpr std::size_t CornerCount = level::HeightMap::CellCount;
     // The triangles come in square blocks of this many cells a side, so that
     // a block off the picture or out of a band is passed over whole.
-    static constexpr int BlockCells = 16;
+    static constexpr int BlockCells = 8;
     static constexpr int BlocksPerSide = (Side - 1 + BlockCells - 1) / BlockCells;
     static constexpr int BlockCount = BlocksPerSide * BlocksPerSide;
     // The water sheet lies between height 2 (water on the map) and 3 (land).
