@@ -1,6 +1,6 @@
 #include "preview/TriangleRaster.h"
 
-#include "preview/TriangleFill.h"
+#include "preview/QuadFill.h"
 
 #include <algorithm>
 #include <array>
@@ -162,6 +162,9 @@ void TriangleRaster::DrawQuad(const RasterVertex& a, const RasterVertex& b, cons
             FillQuad(a, b, c, d, area, flat.first, flat.second, {m_pixels, m_depth, static_cast<std::size_t>(m_width)},
                      box);
             return;
+        }
+        if (area[0] <= 0 && area[1] <= 0) {
+            return; // both back faces
         }
     }
     Draw(a, b, c);
