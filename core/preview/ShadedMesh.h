@@ -7,6 +7,7 @@
 
 #include "level/HeightMap.h"
 #include "preview/OrbitCamera.h"
+#include "preview/TriangleRaster.h"
 
 namespace tervale::preview {
 
@@ -40,9 +41,7 @@ public:
         std::uint32_t a, b, c;
     };
     // A cell wholly on one side of the water: the triangles (a, b, c) and (a, c, d).
-    struct Quad {
-        std::uint32_t a, b, c, d;
-    };
+    using Quad = TriangleRaster::QuadCorners;
 
     // The corners of a block's cells: columns and rows first..last (0-based, inclusive).
     struct BlockSpan {

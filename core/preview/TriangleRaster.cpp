@@ -171,6 +171,15 @@ void TriangleRaster::DrawQuad(const RasterVertex& a, const RasterVertex& b, cons
     Draw(a, c, d);
 }
 
+void TriangleRaster::DrawQuads(const RasterVertex* vertices, const QuadCorners* quads, const QuadColours* colours,
+                               std::size_t count)
+{
+    for (std::size_t q = 0; q < count; ++q) {
+        const QuadCorners& quad = quads[q];
+        DrawQuad(vertices[quad.a], vertices[quad.b], vertices[quad.c], vertices[quad.d], colours[q]);
+    }
+}
+
 void TriangleRaster::DrawBox(const Box& box)
 {
     const int shadeFrom = box.x1 - std::max((box.x1 - box.x0) / 3, 1);

@@ -85,6 +85,13 @@ public:
     // whose colours stay while the view turns can.
     void DrawQuad(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& d,
                   const QuadColours& flat);
+    // Quads given by their corners' indices into vertices, each drawn as
+    // DrawQuad draws it with its colours, in one call.
+    struct QuadCorners {
+        std::uint32_t a, b, c, d;
+    };
+    void DrawQuads(const RasterVertex* vertices, const QuadCorners* quads, const QuadColours* colours,
+                   std::size_t count);
 
     // An upright box facing the viewer over pixels x0..x1 − 1, y0..y1 − 1
     // (cut to the picture), all at one depth: a one-pixel rim, the body, and
