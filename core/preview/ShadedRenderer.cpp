@@ -254,21 +254,22 @@ void ShadedRenderer::DrawBand(ShadedPicture& picture, int firstRow, int endRow, 
                           LastPixel(box.highX) < 0 || FirstPixel(box.lowX) >= picture.Width())) {
             continue;
         }
+        const std::uint32_t firstQuad = m_mesh.QuadStart(block);
+        const std::uint32_t endQuad = m_mesh.QuadStart(block + 1);
         if (box.whole) {
             // Every corner is ready: the quads go in one call.
-            const std::uint32_t first = m_mesh.QuadStart(block);
-            raster.DrawQuads(m_vertices.data(), quads.data() + first, m_quadColours.data() + first,
-                             m_mesh.QuadStart(block + 1) - first);
-        }
-        for (std::uint32_t q = box.whole ? m_mesh.QuadStart(block + 1) : m_mesh.QuadStart(block);
-             q < m_mesh.QuadStart(block + 1); ++q) {
-            const ShadedMesh::Quad& quad = quads[q];
-            if ((m_ready[quad.a] & m_ready[quad.b] & m_ready[quad.c] & m_ready[quad.d]) != 0) {
-                raster.DrawQuad(m_vertices[quad.a], m_vertices[quad.b], m_vertices[quad.c], m_vertices[quad.d],
-                                m_quadColours[q]);
-            } else {
-                DrawClipped(raster, view, {quad.a, quad.b, quad.c});
-                DrawClipped(raster, view, {quad.a, quad.c, quad.d});
+            raster.DrawQuads(m_vertices.data(), quads.data() + firstQuad, m_quadColours.data() + firstQuad,
+                             endQuad - firstQuad);
+        } else {
+            for (std::uint32_t q = firstQuad; q < endQuad; ++q) {
+                const ShadedMesh::Quad& quad = quads[q];
+                if ((m_ready[quad.a] & m_ready[quad.b] & m_ready[quad.c] & m_ready[quad.d]) != 0) {
+                    raster.DrawQuad(m_vertices[quad.a], m_vertices[quad.b], m_vertices[quad.c], m_vertices[quad.d],
+                                    m_quadColours[q]);
+                } else {
+                    DrawClipped(raster, view, {quad.a, quad.b, quad.c});
+                    DrawClipped(raster, view, {quad.a, quad.c, quad.d});
+                }
             }
         }
         for (std::uint32_t t = m_mesh.TriangleStart(block); t < m_mesh.TriangleStart(block + 1); ++t) {
