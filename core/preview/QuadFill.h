@@ -32,7 +32,7 @@ inline void ShadeQuad(const std::int32_t (&w)[5], float z0, float z1, const Quad
     const std::int32_t first = (w[0] + steps.edge[0][column]) | shared | (w[2] + steps.edge[2][column]);
     const std::int32_t second = (w[3] + steps.edge[3][column]) | (w[4] + steps.edge[4][column]) | ~shared;
     // Both triangles' values worked out and one taken by a mask (all ones
-    // outside the first), so that the compiler can take lanes together.
+    // outside the first), as the lanes of FillQuadLanes take them.
     const auto secondMask = static_cast<std::uint32_t>(first >> 31);
     const auto pick = [secondMask](std::uint32_t p, std::uint32_t q) { return (p & ~secondMask) | (q & secondMask); };
     const float zk = std::bit_cast<float>(pick(std::bit_cast<std::uint32_t>(z0 + steps.depth[0][column]),
@@ -101,8 +101,9 @@ inline void FillQuadLanes(const Edge<std::int32_t> (&edges)[5], const Gradient<f
 }
 
 // Two small front-facing triangles (a, b, c) and (a, c, d) sharing the edge
-// from a to c, each in one colour (its corners' mean, worked out before), over the box of the four: each pixel is
-// tested once for both, Lanes at a time where the picture has room.
+// from a to c, each in one colour (its corners' mean, worked out before),
+// over the box of the four: each pixel is tested once for both, Lanes at a
+// time where the picture has room.
 inline void FillQuad(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& d,
                      const std::int32_t (&area)[2], std::uint32_t colour0, std::uint32_t colour1, const Target& target,
                      const PixelBox& box)
