@@ -254,26 +254,12 @@ bool RestoreGround(MapState& state, MapImage& image)
         const std::uint32_t upperRight = ground(right, top);
         const std::uint32_t lowerLeft = ground(left, bottom);
         const std::uint32_t lowerRight = ground(right, bottom);
-        if (across.last - across.first == 2 && down.last - down.first == 2) {
-            std::uint32_t* out = pixels + MapImage::Offset(across.first, down.first);
-            out[0] = upperLeft;
-            out[1] = upperRight;
-            out[2] = upperRight;
-            for (std::size_t row = 1; row <= 2; ++row) {
-                out += MapImage::RowPixels;
-                out[0] = lowerLeft;
-                out[1] = lowerRight;
-                out[2] = lowerRight;
-            }
-        } else {
-            // Cut by the picture's edge.
-            for (int py = down.first; py <= down.last; ++py) {
-                const bool upper = py / CellPixels == top;
-                std::uint32_t* out = pixels + MapImage::Offset(0, py);
-                for (int px = across.first; px <= across.last; ++px) {
-                    const bool first = px / CellPixels == left;
-                    out[px] = upper ? (first ? upperLeft : upperRight) : (first ? lowerLeft : lowerRight);
-                }
+        for (int py = down.first; py <= down.last; ++py) {
+            const bool upper = py / CellPixels == top;
+            std::uint32_t* out = pixels + MapImage::Offset(0, py);
+            for (int px = across.first; px <= across.last; ++px) {
+                const bool first = px / CellPixels == left;
+                out[px] = upper ? (first ? upperLeft : upperRight) : (first ? lowerLeft : lowerRight);
             }
         }
         image.MarkChanged(across.first, down.first, across.last + 1, down.last + 1);

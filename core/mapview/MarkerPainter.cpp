@@ -28,59 +28,18 @@ constexpr std::array<std::uint8_t, 256> EdgeTable = [] {
     return table;
 }();
 
-// The colours a marker's centre can take, by their place here: the default
-// grey, the four players', nature's, selected and hovered.
-enum MarkerShade : std::uint8_t {
-    Default,
-    BlueShade,
-    RedShade,
-    YellowShade,
-    GreenShade,
-    NatureShade,
-    Selected,
-    Hovered
+struct Marker {
+    int x;
+    int y;
+    Colour centre;
+    Colour edge;
+    Colour corner;
 };
-constexpr std::array<Colour, 8> CentreColours = {Rgb(187, 187, 187), Rgb(0, 0, 255),    Rgb(255, 0, 0),
-                                                 Rgb(255, 255, 0),   Rgb(0, 255, 0),    Rgb(128, 128, 128),
-                                                 Rgb(255, 255, 255), Rgb(255, 200, 200)};
-// The corner colours: plain, selected, hovered.
-constexpr std::array<Colour, 3> CornerColours = {Rgb(0, 0, 0), Rgb(255, 255, 255), Rgb(255, 128, 255)};
-
-constexpr std::array<std::uint8_t, 256> OwnerShades = [] {
-    std::array<std::uint8_t, 256> shades{};
-    shades[level::Player::Red] = RedShade;
-    shades[level::Player::Yellow] = YellowShade;
-    shades[level::Player::Green] = GreenShade;
-    shades[level::Player::Nature] = NatureShade;
-    return shades;
-}();
 
 bool IsSelected(int slot, const MapState& state)
 {
     return slot == state.SelectedObject || state.SelectedObjects.Contains(slot);
 }
-
-MarkerShade ShadeOf(const level::ObjectRecord& record, int slot, const MapState& state)
-{
-    if (slot == state.HoverObject) {
-        return Hovered;
-    }
-    if (IsSelected(slot, state)) {
-        return Selected;
-    }
-    // Blue's own kinds are blue; its others, and everything of no player, grey.
-    if (record.Player == level::Player::Blue) {
-        return record.UnitId2 < 3 && record.UnitId1 < 20 ? BlueShade : Default;
-    }
-    return static_cast<MarkerShade>(OwnerShades[record.Player]);
-}
-
-struct Marker {
-    int x;
-    int y;
-    MarkerShade shade;
-    std::uint8_t corner; // its place in CornerColours
-};
 
 template <typename Paint>
 void ForEachMarker(const level::ObjectTable& objects, const MapState& state, Paint paint)
@@ -90,47 +49,26 @@ void ForEachMarker(const level::ObjectTable& objects, const MapState& state, Pai
         if (!record.IsShown()) {
             continue;
         }
-        const MarkerShade shade = ShadeOf(record, slot, state);
-        const std::uint8_t corner = shade == Hovered ? 2 : shade == Selected ? 1 : 0;
-        paint(Marker{2 * record.PosX - 2, 2 * record.PosY - 2, shade, corner});
+        const Colour centre = MarkerColour(record, slot, state);
+        const Colour corner = slot == state.HoverObject ? Rgb(255, 128, 255)
+                              : IsSelected(slot, state) ? Rgb(255, 255, 255)
+                                                        : Rgb(0, 0, 0);
+        paint(Marker{2 * record.PosX - 2, 2 * record.PosY - 2, centre, EdgeColour(centre), corner});
     }
 }
 
 void PaintMarkerPixels(const Marker& m, DrawingSurface& surface)
 {
-    const Colour centre = CentreColours[m.shade];
-    const Colour edge = EdgeColour(centre);
-    const Colour corner = CornerColours[m.corner];
-    surface.SetPixel(m.x, m.y, centre);
-    surface.SetPixel(m.x - 1, m.y, edge);
-    surface.SetPixel(m.x, m.y - 1, edge);
-    surface.SetPixel(m.x + 1, m.y, edge);
-    surface.SetPixel(m.x, m.y + 1, edge);
-    surface.SetPixel(m.x - 1, m.y - 1, corner);
-    surface.SetPixel(m.x + 1, m.y - 1, corner);
-    surface.SetPixel(m.x - 1, m.y + 1, corner);
-    surface.SetPixel(m.x + 1, m.y + 1, corner);
+    surface.SetPixel(m.x, m.y, m.centre);
+    surface.SetPixel(m.x - 1, m.y, m.edge);
+    surface.SetPixel(m.x, m.y - 1, m.edge);
+    surface.SetPixel(m.x + 1, m.y, m.edge);
+    surface.SetPixel(m.x, m.y + 1, m.edge);
+    surface.SetPixel(m.x - 1, m.y - 1, m.corner);
+    surface.SetPixel(m.x + 1, m.y - 1, m.corner);
+    surface.SetPixel(m.x - 1, m.y + 1, m.corner);
+    surface.SetPixel(m.x + 1, m.y + 1, m.corner);
 }
-
-// The picture's words of each centre colour, of its edge and of each corner.
-struct MarkerWords {
-    std::array<std::uint32_t, CentreColours.size()> centre;
-    std::array<std::uint32_t, CentreColours.size()> edge;
-    std::array<std::uint32_t, CornerColours.size()> corner;
-};
-constexpr MarkerWords Words = [] {
-    MarkerWords words{};
-    for (std::size_t k = 0; k < CentreColours.size(); ++k) {
-        const Colour centre = CentreColours[k];
-        words.centre[k] = MapImage::ToPixel(centre);
-        words.edge[k] =
-            MapImage::ToPixel(Rgb(EdgeTable[Red(centre)], EdgeTable[Green(centre)], EdgeTable[Blue(centre)]));
-    }
-    for (std::size_t k = 0; k < CornerColours.size(); ++k) {
-        words.corner[k] = MapImage::ToPixel(CornerColours[k]);
-    }
-    return words;
-}();
 
 // Three pixels a, b, c of one marker row, as pixel words; returns the bits
 // that changed.
@@ -199,7 +137,24 @@ bool SameKey(const level::ObjectTable& objects, const MapState& state, const std
 
 Colour MarkerColour(const level::ObjectRecord& record, int slot, const MapState& state)
 {
-    return CentreColours[ShadeOf(record, slot, state)];
+    Colour colour = Rgb(187, 187, 187);
+    if (record.Player == level::Player::Blue && record.UnitId2 < 3 && record.UnitId1 < 20) {
+        colour = Rgb(0, 0, 255);
+    }
+    switch (record.Player) {
+    case level::Player::Red: colour = Rgb(255, 0, 0); break;
+    case level::Player::Yellow: colour = Rgb(255, 255, 0); break;
+    case level::Player::Green: colour = Rgb(0, 255, 0); break;
+    case level::Player::Nature: colour = Rgb(128, 128, 128); break;
+    default: break;
+    }
+    if (IsSelected(slot, state)) {
+        colour = Rgb(255, 255, 255);
+    }
+    if (slot == state.HoverObject) {
+        colour = Rgb(255, 200, 200);
+    }
+    return colour;
 }
 
 Colour EdgeColour(Colour centre)
@@ -228,9 +183,9 @@ void PaintMarkers(const level::ObjectTable& objects, const MapState& state, MapI
             return;
         }
         std::uint32_t* above = pixels + MapImage::Offset(m.x - 1, m.y - 1);
-        const std::uint32_t corner = Words.corner[m.corner];
-        const std::uint32_t edge = Words.edge[m.shade];
-        const std::uint32_t centre = Words.centre[m.shade];
+        const std::uint32_t corner = MapImage::ToPixel(m.corner);
+        const std::uint32_t edge = MapImage::ToPixel(m.edge);
+        const std::uint32_t centre = MapImage::ToPixel(m.centre);
         // Only markers that change a pixel widen what the view repaints.
         std::uint32_t differs = PutMarkerRow(above, corner, edge, corner);
         differs |= PutMarkerRow(above + MapImage::RowPixels, edge, centre, edge);

@@ -76,11 +76,7 @@ public:
     std::vector<int> Slots() const
     {
         std::vector<int> chosen;
-        for (std::size_t w = 0; w < WordCount; ++w) {
-            for (std::uint64_t word = m_words[w]; word != 0; word &= word - 1) {
-                chosen.push_back(static_cast<int>(w * 64) + std::countr_zero(word) + 1);
-            }
-        }
+        ForEach([&chosen](int slot) { chosen.push_back(slot); });
         return chosen;
     }
     // The set as bits, slot 1 the lowest bit of the first word; for comparing
