@@ -10,7 +10,6 @@ namespace {
 
 using level::HeightMap;
 
-constexpr int Side = ShadedMesh::Side;
 constexpr float Ambient = 0.45F;
 constexpr float Diffuse = 0.75F;
 constexpr std::array<float, 3> SeaFloor = {70.0F, 64.0F, 48.0F};

@@ -45,7 +45,11 @@ struct RasterVertex {
     }
 
     // Whether a position in pixels is within the guard band (never for NaN).
-    static bool InGuard(float x, float y) { return (std::fabs(x) < GuardPixels) & (std::fabs(y) < GuardPixels); }
+    static bool InGuard(float x, float y)
+    {
+        // Both tests are taken, without a branch between them.
+        return (static_cast<int>(std::fabs(x) < GuardPixels) & static_cast<int>(std::fabs(y) < GuardPixels)) != 0;
+    }
     // A pixel coordinate in fixed point measured from pixel centres, rounded
     // to the nearest (halves away from zero). Worked in floats without a
     // branch, so that a loop over many corners can take several at once.
