@@ -37,10 +37,11 @@ void ForEachFlaggedCell(const TerrainPaint& paint, int y, std::uint8_t flag, Vis
     }
 }
 
-Colour CellColour(const TerrainPaint& paint, const ColourCache& cache, std::size_t i)
+// The colour a cell is painted in: its key's, or its shade of blue as water.
+Colour CellColour(const ColourCache& cache, std::size_t i)
 {
-    return (paint.flags[i] & TerrainPaint::Water) != 0 ? Rgb(0, 0, cache.Shades()[i])
-                                                       : static_cast<Colour>(cache.Colours()[i]);
+    const std::int16_t key = cache.Keys()[i];
+    return key == ColourCache::Water ? Rgb(0, 0, cache.Shades()[i]) : ColourOfKey(key);
 }
 
 void PaintTerrain(const TerrainPaint& paint, const ColourCache& cache, DrawingSurface& surface)
@@ -49,38 +50,37 @@ void PaintTerrain(const TerrainPaint& paint, const ColourCache& cache, DrawingSu
         const int y = paint.rows[static_cast<std::size_t>(r)];
         ForEachFlaggedCell(paint, y, TerrainPaint::Dirty, [&](int x) {
             surface.FillRect(x * CellPixels, y * CellPixels, CellPixels, CellPixels,
-                             CellColour(paint, cache, static_cast<std::size_t>(y * Size + x)));
+                             CellColour(cache, static_cast<std::size_t>(y * Size + x)));
         });
     }
 }
 
 using Words8 = std::uint32_t __attribute__((vector_size(32)));
+using Ints8 = std::int32_t __attribute__((vector_size(32)));
+using Keys8 = std::int16_t __attribute__((vector_size(16)));
 using Bytes8 = std::uint8_t __attribute__((vector_size(8)));
 
 // The pixel words of eight cells from column x on, each four times over as
-// the cells are four pixels wide: their colours (red first) turned into the
-// picture's layout, the cache's 0 for water replaced by the new shade of a
-// cell turned to water. The flags' water bits are checked first, as most
-// groups hold none.
+// the cells are four pixels wide: worked out from their keys as ColourOfKey
+// does (red and blue are equal in land colours, so the picture's byte order
+// needs no swap), water from its shade.
 struct CellPixels8 {
     Words8 a, b, c, d;
 };
-__attribute__((always_inline)) inline void PixelsOfCells(const std::int32_t* colours, const std::uint8_t* flags,
-                                                         const std::uint8_t* shades, int x, CellPixels8& out)
+__attribute__((always_inline)) inline void PixelsOfCells(const std::int16_t* keys, const std::uint8_t* shades, int x,
+                                                         CellPixels8& out)
 {
-    Words8 colour;
-    Bytes8 flag;
-    std::memcpy(&colour, colours + x, sizeof colour);
-    std::memcpy(&flag, flags + x, sizeof flag);
-    std::uint64_t flagBits = 0;
-    std::memcpy(&flagBits, &flag, sizeof flagBits);
-    if ((flagBits & 0x0101010101010101ULL * TerrainPaint::Water) != 0) {
-        Bytes8 shade;
-        std::memcpy(&shade, shades + x, sizeof shade);
-        const Words8 water = __builtin_convertvector((flag & TerrainPaint::Water) != 0, Words8);
-        colour = (colour & ~water) | (__builtin_convertvector(shade, Words8) << 16 & water);
-    }
-    const Words8 pixel = MapImage::Opaque | (colour & 0xFFU) << 16 | (colour & 0xFF00U) | (colour >> 16 & 0xFFU);
+    Keys8 key16;
+    Bytes8 shade8;
+    std::memcpy(&key16, keys + x, sizeof key16);
+    std::memcpy(&shade8, shades + x, sizeof shade8);
+    const Ints8 key = __builtin_convertvector(key16, Ints8);
+    const Ints8 below = 48 - key;
+    const Ints8 redBlue = below > 0 ? below : 0;
+    const Ints8 green = key < 32 ? 32 : key;
+    const Ints8 land = redBlue << 16 | green << 8 | redBlue;
+    const Ints8 colour = key >= 1 ? land : __builtin_convertvector(shade8, Ints8);
+    const Words8 pixel = std::bit_cast<Words8>(colour) | MapImage::Opaque;
     out.a = __builtin_shufflevector(pixel, pixel, 0, 0, 0, 0, 1, 1, 1, 1);
     out.b = __builtin_shufflevector(pixel, pixel, 2, 2, 2, 2, 3, 3, 3, 3);
     out.c = __builtin_shufflevector(pixel, pixel, 4, 4, 4, 4, 5, 5, 5, 5);
@@ -100,12 +100,11 @@ __attribute__((always_inline)) inline void StoreCells(std::uint32_t* cells, cons
 }
 
 // Paints a whole row of cells, eight cells at a time.
-TERVALE_VECTOR_CLONES void PaintFullRow(std::uint32_t* top, const std::int32_t* colours, const std::uint8_t* flags,
-                                        const std::uint8_t* shades)
+TERVALE_VECTOR_CLONES void PaintFullRow(std::uint32_t* top, const std::int16_t* keys, const std::uint8_t* shades)
 {
     for (int x = 0; x < Size; x += 8, top += 8 * CellPixels) {
         CellPixels8 pixels;
-        PixelsOfCells(colours, flags, shades, x, pixels);
+        PixelsOfCells(keys, shades, x, pixels);
         StoreCells(top, pixels);
     }
 }
@@ -123,7 +122,7 @@ __attribute__((always_inline)) inline void Blend(std::uint32_t* out, const Words
 // Dirty flag, eight cells at a time: each group's pixel words as in
 // PaintFullRow, blended into the picture under a mask of its dirty cells, so
 // the others (water keeping its shade) stay as they are.
-TERVALE_VECTOR_CLONES void PaintPartialRow(std::uint32_t* top, const std::int32_t* colours, const std::uint8_t* flags,
+TERVALE_VECTOR_CLONES void PaintPartialRow(std::uint32_t* top, const std::int16_t* keys, const std::uint8_t* flags,
                                            const std::uint8_t* shades, int first, int last)
 {
     for (int x = first / 8 * 8; x <= last; x += 8) {
@@ -136,7 +135,7 @@ TERVALE_VECTOR_CLONES void PaintPartialRow(std::uint32_t* top, const std::int32_
             continue;
         }
         CellPixels8 pixels;
-        PixelsOfCells(colours, flags, shades, x, pixels);
+        PixelsOfCells(keys, shades, x, pixels);
         std::uint32_t* cells = top + x * CellPixels;
         if ((any & 0x0101010101010101ULL) == 0x0101010101010101ULL) {
             // Every cell of the group changed: stored whole, the old pixels unread.
@@ -173,7 +172,7 @@ void PaintCell(std::uint32_t* cell, Colour colour)
 // to water then get their shades), single cells where only a few changed.
 void PaintTerrain(const TerrainPaint& paint, const ColourCache& cache, MapImage& image)
 {
-    const std::int32_t* colours = cache.Colours();
+    const std::int16_t* keys = cache.Keys();
     const std::uint8_t* shades = cache.Shades();
     std::uint32_t* pixels = image.PaintBuffer();
     for (int r = 0; r < paint.rowCount; ++r) {
@@ -186,15 +185,15 @@ void PaintTerrain(const TerrainPaint& paint, const ColourCache& cache, MapImage&
             const int last = paint.rowLast[row];
             if (paint.rowCells[row] <= TerrainPaint::FewCells) {
                 ForEachFlaggedCell(paint, y, TerrainPaint::Dirty, [&](int x) {
-                    PaintCell(top + x * CellPixels, CellColour(paint, cache, base + static_cast<std::size_t>(x)));
+                    PaintCell(top + x * CellPixels, CellColour(cache, base + static_cast<std::size_t>(x)));
                 });
             } else {
-                PaintPartialRow(top, colours + base, paint.flags.data() + base, shades + base, first, last);
+                PaintPartialRow(top, keys + base, paint.flags.data() + base, shades + base, first, last);
             }
             image.MarkChanged(first * CellPixels, y * CellPixels, (last + 1) * CellPixels, (y + 1) * CellPixels);
             continue;
         }
-        PaintFullRow(top, colours + base, paint.flags.data() + base, shades + base);
+        PaintFullRow(top, keys + base, shades + base);
         image.MarkChanged(0, y * CellPixels, MapImage::Width, (y + 1) * CellPixels);
     }
 }
@@ -230,12 +229,8 @@ bool RestoreGround(MapState& state, MapImage& image)
     if (state.VacatedMarkers.empty()) {
         return false;
     }
-    const std::int32_t* colours = state.Cache.Colours();
-    const std::uint8_t* shades = state.Cache.Shades();
-    const auto ground = [colours, shades](int cellX, int cellY) {
-        const auto cell = static_cast<std::size_t>(cellY * Size + cellX);
-        const std::int32_t colour = colours[cell];
-        return MapImage::ToPixel(colour == ColourCache::Water ? Rgb(0, 0, shades[cell]) : static_cast<Colour>(colour));
+    const auto ground = [&cache = state.Cache](int cellX, int cellY) {
+        return MapImage::ToPixel(CellColour(cache, static_cast<std::size_t>(cellY * Size + cellX)));
     };
     std::uint32_t* pixels = image.PaintBuffer();
     for (const auto& [posX, posY] : state.VacatedMarkers) {

@@ -70,6 +70,13 @@ void PaintMarkerPixels(const Marker& m, DrawingSurface& surface)
     surface.SetPixel(m.x + 1, m.y + 1, m.corner);
 }
 
+void PutMarkerRow(std::uint32_t* out, std::uint32_t a, std::uint32_t b)
+{
+    out[0] = a;
+    out[1] = b;
+    out[2] = a;
+}
+
 // Three pixels a, b, c of one marker row, as pixel words; returns the bits
 // that changed.
 std::uint32_t PutMarkerRow(std::uint32_t* out, std::uint32_t a, std::uint32_t b, std::uint32_t c)
@@ -186,6 +193,16 @@ void PaintMarkers(const level::ObjectTable& objects, const MapState& state, MapI
         const std::uint32_t corner = MapImage::ToPixel(m.corner);
         const std::uint32_t edge = MapImage::ToPixel(m.edge);
         const std::uint32_t centre = MapImage::ToPixel(m.centre);
+        const PixelRect& changed = image.Changed();
+        if (m.x - 1 >= changed.Left && m.y - 1 >= changed.Top && m.x + 2 <= changed.Right &&
+            m.y + 2 <= changed.Bottom) {
+            // Already within what the view repaints (after a full repaint,
+            // every marker): stored without reading the pixels under it.
+            PutMarkerRow(above, corner, edge);
+            PutMarkerRow(above + MapImage::RowPixels, edge, centre);
+            PutMarkerRow(above + 2 * MapImage::RowPixels, corner, edge);
+            return;
+        }
         // Only markers that change a pixel widen what the view repaints.
         std::uint32_t differs = PutMarkerRow(above, corner, edge, corner);
         differs |= PutMarkerRow(above + MapImage::RowPixels, edge, centre, edge);

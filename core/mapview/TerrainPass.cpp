@@ -17,8 +17,6 @@ using level::HeightMap;
 constexpr int Size = HeightMap::Size;
 
 using I16x16 = std::int16_t __attribute__((vector_size(32)));
-using U16x8 = std::uint16_t __attribute__((vector_size(16)));
-using U32x8 = std::uint32_t __attribute__((vector_size(32)));
 using U8x16 = std::uint8_t __attribute__((vector_size(16)));
 
 // Vectors pass by reference: a 32-byte vector by value would tie the calling
@@ -110,24 +108,6 @@ TERVALE_VECTOR_CLONES int CheckRow(std::int16_t* heights, std::int16_t* before, 
     return count;
 }
 
-// The colours of a row's cells from column first to last (0-based) from
-// their keys, eight cells at a time: red and blue max(0, 48 − v), green v held
-// in 32..255; 0 for water.
-TERVALE_VECTOR_CLONES void ColourRow(const std::int16_t* keys, std::int32_t* colours, int first, int last)
-{
-    for (int x = first / 8 * 8; x <= last; x += 8) {
-        I16x8 key;
-        Load(key, keys + x);
-        const I16x8 land = key >= 1;
-        const I16x8 below = 48 - key;
-        const I16x8 redBlue = (below > 0 ? below : 0) & land;
-        const I16x8 green = (key < 32 ? 32 : key) & land;
-        const U32x8 low = __builtin_convertvector(std::bit_cast<U16x8>(redBlue | green << 8), U32x8);
-        const U32x8 high = __builtin_convertvector(std::bit_cast<U16x8>(redBlue), U32x8) << 16;
-        Store(colours + x, low | high);
-    }
-}
-
 void DrawWaterShades(const TerrainPaint& paint, std::uint8_t* shades, shell::RandomSource& random)
 {
     if (std::all_of(paint.rowWater.begin(), paint.rowWater.begin() + paint.rowCount, [](auto n) { return n == 0; })) {
@@ -184,21 +164,11 @@ void DirtySpan(const std::uint8_t* flags, std::uint8_t& first, std::uint8_t& las
 
 } // namespace
 
-Colour ColourOfKey(int key)
-{
-    if (key <= 0) {
-        return 0;
-    }
-    const auto redBlue = static_cast<std::uint32_t>(std::max(0, 48 - key));
-    return Rgb(redBlue, static_cast<std::uint32_t>(std::max(key, 32)), redBlue);
-}
-
 void FindTerrainPaint(HeightMap& map, ColourCache& cache, shell::RandomSource& random, TerrainPaint& paint)
 {
     std::int16_t* heights = map.Cells().data();
     std::int16_t* before = cache.Heights();
     std::int16_t* keys = cache.Keys();
-    std::int32_t* colours = cache.Colours();
     paint.rowCount = 0;
     for (int y = 0; y < Size; ++y) {
         const std::size_t base = static_cast<std::size_t>(y) * Size;
@@ -214,16 +184,6 @@ void FindTerrainPaint(HeightMap& map, ColourCache& cache, shell::RandomSource& r
         }
         const auto r = static_cast<std::size_t>(paint.rowCount++);
         DirtySpan(paint.flags.data() + base, paint.rowFirst[r], paint.rowLast[r]);
-        if (count > TerrainPaint::FewCells) {
-            // The colours of unchanged cells come out as they were.
-            ColourRow(keys + base, colours + base, paint.rowFirst[r], paint.rowLast[r]);
-        } else {
-            for (std::size_t i = base; i < base + Size; ++i) {
-                if (paint.flags[i] != 0) {
-                    colours[i] = static_cast<std::int32_t>(ColourOfKey(keys[i]));
-                }
-            }
-        }
         paint.rows[r] = static_cast<std::uint8_t>(y);
         paint.rowCells[r] = static_cast<std::uint8_t>(count);
         paint.rowWater[r] = static_cast<std::uint8_t>(water);

@@ -11,7 +11,7 @@
 namespace tervale::mapview {
 
 // The terrain cells a redraw must paint. Tables are indexed like the height
-// map; the colour of a cell to paint is its entry in the colour cache, and
+// map; the colour of a cell to paint is that of its key in the colour cache, and
 // for a cell turned to water its shade there.
 struct TerrainPaint {
     static constexpr std::uint8_t Dirty = 1;
@@ -36,8 +36,5 @@ struct TerrainPaint {
 // loop and y as the inner one; a cell that stays water keeps its shade and
 // draws nothing.
 void FindTerrainPaint(level::HeightMap& map, ColourCache& cache, shell::RandomSource& random, TerrainPaint& paint);
-
-// The colour of a cell's key (v = height \ 3 held at 255; 0 is water).
-Colour ColourOfKey(int key);
 
 } // namespace tervale::mapview
