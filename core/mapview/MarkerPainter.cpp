@@ -36,9 +36,66 @@ struct Marker {
     Colour corner;
 };
 
-bool IsSelected(int slot, const MapState& state)
+// The looks a marker can have, as MarkerColour and the corners give them: by
+// owner, then selected, then hovered. The map picture's painter picks one
+// from a table rather than working the colours out for every marker.
+enum Look : std::uint8_t {
+    Grey,
+    BlueLook,
+    RedLook,
+    YellowLook,
+    GreenLook,
+    NatureLook,
+    SelectedLook,
+    HoveredLook,
+    Looks
+};
+
+struct LookPixels {
+    Colour centre;
+    Colour edge;
+    Colour corner;
+    std::uint32_t centrePixel;
+    std::uint32_t edgePixel;
+    std::uint32_t cornerPixel;
+};
+
+constexpr LookPixels MakeLook(Colour centre, Colour corner)
 {
-    return slot == state.SelectedObject || state.SelectedObjects.Contains(slot);
+    const Colour edge = Rgb(EdgeTable[Red(centre)], EdgeTable[Green(centre)], EdgeTable[Blue(centre)]);
+    return {centre, edge, corner, MapImage::ToPixel(centre), MapImage::ToPixel(edge), MapImage::ToPixel(corner)};
+}
+
+constexpr std::array<LookPixels, Looks> LookTable = {MakeLook(Rgb(187, 187, 187), 0),
+                                                     MakeLook(Rgb(0, 0, 255), 0),
+                                                     MakeLook(Rgb(255, 0, 0), 0),
+                                                     MakeLook(Rgb(255, 255, 0), 0),
+                                                     MakeLook(Rgb(0, 255, 0), 0),
+                                                     MakeLook(Rgb(128, 128, 128), 0),
+                                                     MakeLook(Rgb(255, 255, 255), Rgb(255, 255, 255)),
+                                                     MakeLook(Rgb(255, 200, 200), Rgb(255, 128, 255))};
+
+constexpr std::array<std::uint8_t, 256> OwnerLooks = [] {
+    std::array<std::uint8_t, 256> looks{};
+    looks[level::Player::Red] = RedLook;
+    looks[level::Player::Yellow] = YellowLook;
+    looks[level::Player::Green] = GreenLook;
+    looks[level::Player::Nature] = NatureLook;
+    return looks;
+}();
+
+// The look of a shown object's marker, picked with as few branches as the
+// compiler can manage, as the owners of neighbouring slots follow no pattern.
+const LookPixels& LookOf(const level::ObjectRecord& record, int slot, const MapState& state)
+{
+    std::uint8_t look = OwnerLooks[record.Player];
+    // Blue's own kinds are blue; its others stay grey.
+    const bool blueOwn = record.Player == level::Player::Blue && record.UnitId2 < 3 && record.UnitId1 < 20;
+    look = blueOwn ? static_cast<std::uint8_t>(BlueLook) : look;
+    const bool selected = slot == state.SelectedObject || state.SelectedObjects.Contains(slot);
+    look = selected ? static_cast<std::uint8_t>(SelectedLook) : look;
+    look = slot == state.HoverObject ? static_cast<std::uint8_t>(HoveredLook) : look;
+    return LookTable[look];
 }
 
 template <typename Paint>
@@ -49,11 +106,8 @@ void ForEachMarker(const level::ObjectTable& objects, const MapState& state, Pai
         if (!record.IsShown()) {
             continue;
         }
-        const Colour centre = MarkerColour(record, slot, state);
-        const Colour corner = slot == state.HoverObject ? Rgb(255, 128, 255)
-                              : IsSelected(slot, state) ? Rgb(255, 255, 255)
-                                                        : Rgb(0, 0, 0);
-        paint(Marker{2 * record.PosX - 2, 2 * record.PosY - 2, centre, EdgeColour(centre), corner});
+        const LookPixels& look = LookOf(record, slot, state);
+        paint(Marker{2 * record.PosX - 2, 2 * record.PosY - 2, look.centre, look.edge, look.corner});
     }
 }
 
@@ -144,24 +198,7 @@ bool SameKey(const level::ObjectTable& objects, const MapState& state, const std
 
 Colour MarkerColour(const level::ObjectRecord& record, int slot, const MapState& state)
 {
-    Colour colour = Rgb(187, 187, 187);
-    if (record.Player == level::Player::Blue && record.UnitId2 < 3 && record.UnitId1 < 20) {
-        colour = Rgb(0, 0, 255);
-    }
-    switch (record.Player) {
-    case level::Player::Red: colour = Rgb(255, 0, 0); break;
-    case level::Player::Yellow: colour = Rgb(255, 255, 0); break;
-    case level::Player::Green: colour = Rgb(0, 255, 0); break;
-    case level::Player::Nature: colour = Rgb(128, 128, 128); break;
-    default: break;
-    }
-    if (IsSelected(slot, state)) {
-        colour = Rgb(255, 255, 255);
-    }
-    if (slot == state.HoverObject) {
-        colour = Rgb(255, 200, 200);
-    }
-    return colour;
+    return LookOf(record, slot, state).centre;
 }
 
 Colour EdgeColour(Colour centre)
@@ -184,33 +221,41 @@ void PaintMarkers(const level::ObjectTable& objects, const MapState& state, MapI
         return;
     }
     std::uint32_t* pixels = image.PaintBuffer();
-    ForEachMarker(objects, state, [&image, pixels](const Marker& m) {
-        if (m.x < 1 || m.y < 1 || m.x > MapImage::Width - 2 || m.y > MapImage::Height - 2) {
-            PaintMarkerPixels(m, image); // clipped pixel by pixel at the picture's edge
-            return;
+    int slot = 0;
+    for (const level::ObjectRecord& record : objects) {
+        ++slot;
+        if (!record.IsShown()) {
+            continue;
         }
-        std::uint32_t* above = pixels + MapImage::Offset(m.x - 1, m.y - 1);
-        const std::uint32_t corner = MapImage::ToPixel(m.corner);
-        const std::uint32_t edge = MapImage::ToPixel(m.edge);
-        const std::uint32_t centre = MapImage::ToPixel(m.centre);
+        const LookPixels& look = LookOf(record, slot, state);
+        const int x = 2 * record.PosX - 2;
+        const int y = 2 * record.PosY - 2;
+        if (x < 1 || y < 1 || x > MapImage::Width - 2 || y > MapImage::Height - 2) {
+            // Clipped pixel by pixel at the picture's edge.
+            PaintMarkerPixels(Marker{x, y, look.centre, look.edge, look.corner}, image);
+            continue;
+        }
+        std::uint32_t* above = pixels + MapImage::Offset(x - 1, y - 1);
+        const std::uint32_t corner = look.cornerPixel;
+        const std::uint32_t edge = look.edgePixel;
+        const std::uint32_t centre = look.centrePixel;
         const PixelRect& changed = image.Changed();
-        if (m.x - 1 >= changed.Left && m.y - 1 >= changed.Top && m.x + 2 <= changed.Right &&
-            m.y + 2 <= changed.Bottom) {
+        if (x - 1 >= changed.Left && y - 1 >= changed.Top && x + 2 <= changed.Right && y + 2 <= changed.Bottom) {
             // Already within what the view repaints (after a full repaint,
             // every marker): stored without reading the pixels under it.
             PutMarkerRow(above, corner, edge);
             PutMarkerRow(above + MapImage::RowPixels, edge, centre);
             PutMarkerRow(above + 2 * MapImage::RowPixels, corner, edge);
-            return;
+            continue;
         }
         // Only markers that change a pixel widen what the view repaints.
         std::uint32_t differs = PutMarkerRow(above, corner, edge, corner);
         differs |= PutMarkerRow(above + MapImage::RowPixels, edge, centre, edge);
         differs |= PutMarkerRow(above + 2 * MapImage::RowPixels, corner, edge, corner);
         if (differs != 0) {
-            image.MarkChanged(m.x - 1, m.y - 1, m.x + 2, m.y + 2);
+            image.MarkChanged(x - 1, y - 1, x + 2, y + 2);
         }
-    });
+    }
     memo.valid = !terrainPainted;
     memo.revision = image.Revision();
     if (memo.valid) {

@@ -63,11 +63,20 @@ TEST_F(PathDialogTest, TheFirstStartsDialogIsInViewAndFocused)
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     ASSERT_EQ(screen, QRect(0, 0, 1024, 768));
     bool checked = false;
+    int waited = 0;
     QTimer user;
     user.setInterval(5);
     QObject::connect(&user, &QTimer::timeout, [&] {
         for (PathDialog* dialog : Main().MdiArea()->findChildren<PathDialog*>()) {
             if (dialog == Main().mdiPath() || !FrameOf(dialog)->isVisible()) {
+                continue;
+            }
+            // The focus and the main window's place settle a moment after the
+            // dialog shows, later on a busy machine: a user looks once they
+            // have (up to half a second, as Qt Test's QTRY_ checks wait).
+            const bool settled =
+                QApplication::focusWidget() == dialog->txtPath() && screen.contains(Main().frameGeometry());
+            if (!settled && ++waited < 100) {
                 continue;
             }
             user.stop();

@@ -144,12 +144,23 @@ TEST_F(MapRendererTest, MarkerColoursFollowOwnerSelectionAndHover)
         {"unknown owner", 1, 5, 9, 0, 0, Rgb(187, 187, 187), Rgb(168, 168, 168), Rgb(0, 0, 0)},
         {"selected", 2, 1, 1, 7, 0, Rgb(255, 255, 255), Rgb(230, 230, 230), Rgb(255, 255, 255)},
         {"hovered and selected", 2, 1, 0, 7, 7, Rgb(255, 200, 200), Rgb(230, 180, 180), Rgb(255, 128, 255)},
+        {"selected with others", 2, 1, 3, -1, 0, Rgb(255, 255, 255), Rgb(230, 230, 230), Rgb(255, 255, 255)},
     };
     for (const auto& c : cases) {
         Place(7, c.id1, c.id2, c.player, 20, 30);
-        state.Map.SelectedObject = c.selected;
+        // -1: slot 7 is one of several selected together.
+        state.Map.SelectedObject = c.selected < 0 ? 0 : c.selected;
+        state.Map.SelectedObjects = {};
+        if (c.selected < 0) {
+            state.Map.SelectedObjects.Add(7);
+            state.Map.SelectedObjects.Add(8);
+        }
         state.Map.HoverObject = c.hover;
         Redraw();
+        // The map picture paints markers by a path of its own.
+        MapImage image;
+        shell::ProgramState copy = state;
+        RedrawMap(copy.Level, copy.Map, copy.Random, image, host);
         const int x = 38;
         const int y = 58;
         EXPECT_EQ(surface.At(x, y), c.centre) << c.name;
@@ -158,6 +169,11 @@ TEST_F(MapRendererTest, MarkerColoursFollowOwnerSelectionAndHover)
         }
         for (const auto& [dx, dy] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}}) {
             EXPECT_EQ(surface.At(x + dx, y + dy), c.corner) << c.name;
+        }
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                EXPECT_EQ(image.Pixel(x + dx, y + dy), surface.At(x + dx, y + dy)) << c.name;
+            }
         }
     }
 }
