@@ -249,6 +249,20 @@ bool RestoreGround(MapState& state, MapImage& image)
         const std::uint32_t upperRight = ground(right, top);
         const std::uint32_t lowerLeft = ground(left, bottom);
         const std::uint32_t lowerRight = ground(right, bottom);
+        image.MarkChanged(across.first, down.first, across.last + 1, down.last + 1);
+        if (across.last - across.first == 2 && down.last - down.first == 2) {
+            // Away from the picture's edges: nine straight stores.
+            std::uint32_t* out = pixels + MapImage::Offset(across.first, down.first);
+            out[0] = upperLeft;
+            out[1] = upperRight;
+            out[2] = upperRight;
+            for (std::size_t row = 1; row <= 2; ++row) {
+                out[row * MapImage::RowPixels] = lowerLeft;
+                out[row * MapImage::RowPixels + 1] = lowerRight;
+                out[row * MapImage::RowPixels + 2] = lowerRight;
+            }
+            continue;
+        }
         for (int py = down.first; py <= down.last; ++py) {
             const bool upper = py / CellPixels == top;
             std::uint32_t* out = pixels + MapImage::Offset(0, py);
@@ -257,7 +271,6 @@ bool RestoreGround(MapState& state, MapImage& image)
                 out[px] = upper ? (first ? upperLeft : upperRight) : (first ? lowerLeft : lowerRight);
             }
         }
-        image.MarkChanged(across.first, down.first, across.last + 1, down.last + 1);
     }
     state.VacatedMarkers.clear();
     return true;
