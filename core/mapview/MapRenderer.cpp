@@ -119,40 +119,22 @@ __attribute__((always_inline)) inline void Blend(std::uint32_t* out, const Words
 }
 
 // The cells of a row from column first to last (0-based) that carry the
-// Dirty flag, eight cells at a time: each group's pixel words as in
-// PaintFullRow, blended into the picture under a mask of its dirty cells, so
-// the others (water keeping its shade) stay as they are.
+// Dirty flag, eight cells at a time: a group holding any is stored whole, as
+// in PaintFullRow. Its other cells come out as they were painted last, from
+// the same keys and shades; the markers over them are painted again after
+// any terrain change.
 TERVALE_VECTOR_CLONES void PaintPartialRow(std::uint32_t* top, const std::int16_t* keys, const std::uint8_t* flags,
                                            const std::uint8_t* shades, int first, int last)
 {
     for (int x = first / 8 * 8; x <= last; x += 8) {
-        Bytes8 flag;
-        std::memcpy(&flag, flags + x, sizeof flag);
-        const Words8 dirty = __builtin_convertvector((flag & TerrainPaint::Dirty) != 0, Words8);
         std::uint64_t any = 0;
-        std::memcpy(&any, &flag, sizeof any);
-        if ((any & 0x0101010101010101ULL) == 0) {
+        std::memcpy(&any, flags + x, sizeof any);
+        if ((any & 0x0101010101010101ULL * TerrainPaint::Dirty) == 0) {
             continue;
         }
         CellPixels8 pixels;
         PixelsOfCells(keys, shades, x, pixels);
-        std::uint32_t* cells = top + x * CellPixels;
-        if ((any & 0x0101010101010101ULL) == 0x0101010101010101ULL) {
-            // Every cell of the group changed: stored whole, the old pixels unread.
-            StoreCells(cells, pixels);
-            continue;
-        }
-        const Words8 maskA = __builtin_shufflevector(dirty, dirty, 0, 0, 0, 0, 1, 1, 1, 1);
-        const Words8 maskB = __builtin_shufflevector(dirty, dirty, 2, 2, 2, 2, 3, 3, 3, 3);
-        const Words8 maskC = __builtin_shufflevector(dirty, dirty, 4, 4, 4, 4, 5, 5, 5, 5);
-        const Words8 maskD = __builtin_shufflevector(dirty, dirty, 6, 6, 6, 6, 7, 7, 7, 7);
-        for (std::size_t row = 0; row < CellPixels; ++row) {
-            std::uint32_t* out = cells + row * MapImage::RowPixels;
-            Blend(out, pixels.a, maskA);
-            Blend(out + 8, pixels.b, maskB);
-            Blend(out + 16, pixels.c, maskC);
-            Blend(out + 24, pixels.d, maskD);
-        }
+        StoreCells(top + x * CellPixels, pixels);
     }
 }
 

@@ -288,6 +288,12 @@ TEST_F(MapRendererTest, PictureFollowsEveryChangeBetweenRedraws)
     redrawBoth("owner changed", 3 * 3);
     state.Level.Map.Heights(20, 20) = 0;
     redrawBoth("terrain under no marker changed", 4 * 4);
+    // Most of a row changes up to two cells short of object 10's marker (at
+    // pixel 78, 58: cell 20, 15), which stays over ground that did not change.
+    for (int x = 1; x <= 18; ++x) {
+        state.Level.Map.Heights(x, 15) = 700;
+    }
+    redrawBoth("a row changed beside a marker", 80 * 4);
     image.FillRect(0, 0, 512, 512, Rgb(1, 2, 3));
     surface.FillRect(0, 0, 512, 512, Rgb(1, 2, 3));
     state.Map.Cache.InvalidateAll();
