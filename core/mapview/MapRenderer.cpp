@@ -109,15 +109,6 @@ TERVALE_VECTOR_CLONES void PaintFullRow(std::uint32_t* top, const std::int16_t* 
     }
 }
 
-// Stores value into the eight pixels at out where mask is set.
-__attribute__((always_inline)) inline void Blend(std::uint32_t* out, const Words8& value, const Words8& mask)
-{
-    Words8 old;
-    std::memcpy(&old, out, sizeof old);
-    old = (value & mask) | (old & ~mask);
-    std::memcpy(out, &old, sizeof old);
-}
-
 // The cells of a row from column first to last (0-based) that carry the
 // Dirty flag, eight cells at a time: a group holding any is stored whole, as
 // in PaintFullRow. Its other cells come out as they were painted last, from
