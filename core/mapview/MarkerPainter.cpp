@@ -28,13 +28,11 @@ constexpr std::array<std::uint8_t, 256> EdgeTable = [] {
     return table;
 }();
 
-struct Marker {
-    int x;
-    int y;
-    Colour centre;
-    Colour edge;
-    Colour corner;
-};
+// Each component times 0.9, rounded halves to even.
+constexpr Colour EdgeOf(Colour centre)
+{
+    return Rgb(EdgeTable[Red(centre)], EdgeTable[Green(centre)], EdgeTable[Blue(centre)]);
+}
 
 // The looks a marker can have, as MarkerColour and the corners give them: by
 // owner, then selected, then hovered. The map picture's painter picks one
@@ -62,7 +60,7 @@ struct LookPixels {
 
 constexpr LookPixels MakeLook(Colour centre, Colour corner)
 {
-    const Colour edge = Rgb(EdgeTable[Red(centre)], EdgeTable[Green(centre)], EdgeTable[Blue(centre)]);
+    const Colour edge = EdgeOf(centre);
     return {centre, edge, corner, MapImage::ToPixel(centre), MapImage::ToPixel(edge), MapImage::ToPixel(corner)};
 }
 
@@ -98,30 +96,30 @@ const LookPixels& LookOf(const level::ObjectRecord& record, int slot, const MapS
     return LookTable[look];
 }
 
+// Calls paint(x, y, look) for every shown object, slot 1 first, with its
+// marker's centre pixel.
 template <typename Paint>
 void ForEachMarker(const level::ObjectTable& objects, const MapState& state, Paint paint)
 {
     for (int slot = 1; slot <= level::ObjectTable::SlotCount; ++slot) {
         const level::ObjectRecord& record = objects.Record(slot);
-        if (!record.IsShown()) {
-            continue;
+        if (record.IsShown()) {
+            paint(2 * record.PosX - 2, 2 * record.PosY - 2, LookOf(record, slot, state));
         }
-        const LookPixels& look = LookOf(record, slot, state);
-        paint(Marker{2 * record.PosX - 2, 2 * record.PosY - 2, look.centre, look.edge, look.corner});
     }
 }
 
-void PaintMarkerPixels(const Marker& m, DrawingSurface& surface)
+void PaintMarkerPixels(int x, int y, const LookPixels& look, DrawingSurface& surface)
 {
-    surface.SetPixel(m.x, m.y, m.centre);
-    surface.SetPixel(m.x - 1, m.y, m.edge);
-    surface.SetPixel(m.x, m.y - 1, m.edge);
-    surface.SetPixel(m.x + 1, m.y, m.edge);
-    surface.SetPixel(m.x, m.y + 1, m.edge);
-    surface.SetPixel(m.x - 1, m.y - 1, m.corner);
-    surface.SetPixel(m.x + 1, m.y - 1, m.corner);
-    surface.SetPixel(m.x - 1, m.y + 1, m.corner);
-    surface.SetPixel(m.x + 1, m.y + 1, m.corner);
+    surface.SetPixel(x, y, look.centre);
+    surface.SetPixel(x - 1, y, look.edge);
+    surface.SetPixel(x, y - 1, look.edge);
+    surface.SetPixel(x + 1, y, look.edge);
+    surface.SetPixel(x, y + 1, look.edge);
+    surface.SetPixel(x - 1, y - 1, look.corner);
+    surface.SetPixel(x + 1, y - 1, look.corner);
+    surface.SetPixel(x - 1, y + 1, look.corner);
+    surface.SetPixel(x + 1, y + 1, look.corner);
 }
 
 void PutMarkerRow(std::uint32_t* out, std::uint32_t a, std::uint32_t b)
@@ -203,12 +201,13 @@ Colour MarkerColour(const level::ObjectRecord& record, int slot, const MapState&
 
 Colour EdgeColour(Colour centre)
 {
-    return Rgb(EdgeTable[Red(centre)], EdgeTable[Green(centre)], EdgeTable[Blue(centre)]);
+    return EdgeOf(centre);
 }
 
 void PaintMarkers(const level::ObjectTable& objects, const MapState& state, DrawingSurface& surface)
 {
-    ForEachMarker(objects, state, [&surface](const Marker& m) { PaintMarkerPixels(m, surface); });
+    ForEachMarker(objects, state,
+                  [&surface](int x, int y, const LookPixels& look) { PaintMarkerPixels(x, y, look, surface); });
 }
 
 void PaintMarkers(const level::ObjectTable& objects, const MapState& state, MapImage& image, bool terrainPainted)
@@ -221,19 +220,10 @@ void PaintMarkers(const level::ObjectTable& objects, const MapState& state, MapI
         return;
     }
     std::uint32_t* pixels = image.PaintBuffer();
-    int slot = 0;
-    for (const level::ObjectRecord& record : objects) {
-        ++slot;
-        if (!record.IsShown()) {
-            continue;
-        }
-        const LookPixels& look = LookOf(record, slot, state);
-        const int x = 2 * record.PosX - 2;
-        const int y = 2 * record.PosY - 2;
+    ForEachMarker(objects, state, [&image, pixels](int x, int y, const LookPixels& look) {
         if (x < 1 || y < 1 || x > MapImage::Width - 2 || y > MapImage::Height - 2) {
-            // Clipped pixel by pixel at the picture's edge.
-            PaintMarkerPixels(Marker{x, y, look.centre, look.edge, look.corner}, image);
-            continue;
+            PaintMarkerPixels(x, y, look, image); // clipped pixel by pixel at the picture's edge
+            return;
         }
         std::uint32_t* above = pixels + MapImage::Offset(x - 1, y - 1);
         const std::uint32_t corner = look.cornerPixel;
@@ -246,7 +236,7 @@ void PaintMarkers(const level::ObjectTable& objects, const MapState& state, MapI
             PutMarkerRow(above, corner, edge);
             PutMarkerRow(above + MapImage::RowPixels, edge, centre);
             PutMarkerRow(above + 2 * MapImage::RowPixels, corner, edge);
-            continue;
+            return;
         }
         // Only markers that change a pixel widen what the view repaints.
         std::uint32_t differs = PutMarkerRow(above, corner, edge, corner);
@@ -255,7 +245,7 @@ void PaintMarkers(const level::ObjectTable& objects, const MapState& state, MapI
         if (differs != 0) {
             image.MarkChanged(x - 1, y - 1, x + 2, y + 2);
         }
-    }
+    });
     memo.valid = !terrainPainted;
     memo.revision = image.Revision();
     if (memo.valid) {
