@@ -52,8 +52,10 @@ using F32x4 = float __attribute__((vector_size(16)));
 // step from row to row in whole numbers; the inverse distances are worked
 // from the box's first row and column, so that each pixel gets the same
 // value whatever rows a band draws.
-inline void FillQuadLanes(const Edge<std::int32_t> (&edges)[5], const Gradient<float> (&depth)[2],
-                          const std::uint32_t (&colour)[2], const Target& target, const PixelBox& box)
+__attribute__((always_inline)) inline void FillQuadLanes(const Edge<std::int32_t> (&edges)[5],
+                                                         const Gradient<float> (&depth)[2],
+                                                         const std::uint32_t (&colour)[2], const Target& target,
+                                                         const PixelBox& box)
 {
     const int groups = (box.maxX - box.minX + Lanes) / Lanes;
     I32x4 row[5];
@@ -104,9 +106,10 @@ inline void FillQuadLanes(const Edge<std::int32_t> (&edges)[5], const Gradient<f
 // from a to c, each in one colour (its corners' mean, worked out before),
 // over the box of the four: each pixel is tested once for both, Lanes at a
 // time where the picture has room.
-inline void FillQuad(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& d,
-                     const std::int32_t (&area)[2], std::uint32_t colour0, std::uint32_t colour1, const Target& target,
-                     const PixelBox& box)
+__attribute__((always_inline)) inline void FillQuad(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                                                    const RasterVertex& d, const std::int32_t (&area)[2],
+                                                    std::uint32_t colour0, std::uint32_t colour1, const Target& target,
+                                                    const PixelBox& box)
 {
     const std::int32_t startX = box.minX * SubPixel;
     const std::int32_t startY = box.minY * SubPixel;

@@ -1,6 +1,7 @@
 #include "preview/TriangleRaster.h"
 
 #include "preview/QuadFill.h"
+#include "shell/VectorClones.h"
 
 #include <algorithm>
 #include <array>
@@ -61,7 +62,8 @@ struct Bounds {
 // or −1 when it holds no pixel to draw: most triangles of a relief far from
 // the eye end here.
 template <std::size_t Count>
-std::int32_t BoxOf(const std::array<const RasterVertex*, Count>& corners, const Bounds& bounds, PixelBox& box)
+__attribute__((always_inline)) inline std::int32_t BoxOf(const std::array<const RasterVertex*, Count>& corners,
+                                                         const Bounds& bounds, PixelBox& box)
 {
     std::int32_t lowX = corners[0]->X;
     std::int32_t highX = lowX;
@@ -85,6 +87,33 @@ std::int32_t BoxOf(const std::array<const RasterVertex*, Count>& corners, const 
         return -1;
     }
     return std::max(highX - lowX, highY - lowY);
+}
+
+// The quad (a, b, c, d) when it is small: both triangles filled in one pass,
+// or nothing when both face away or neither has a pixel here. False when its
+// triangles are to be drawn one by one.
+__attribute__((always_inline)) inline bool FillSmallQuad(const RasterVertex& a, const RasterVertex& b,
+                                                         const RasterVertex& c, const RasterVertex& d,
+                                                         const TriangleRaster::QuadColours& flat, const Target& target,
+                                                         const Bounds& bounds)
+{
+    PixelBox box{};
+    const std::int32_t extent = BoxOf<4>({&a, &b, &c, &d}, bounds, box);
+    if (extent < 0) {
+        return true; // neither triangle has a pixel here
+    }
+    if (extent >= SmallExtent || (box.maxX - box.minX + 1) * (box.maxY - box.minY + 1) > FlatBoxPixels) {
+        return false;
+    }
+    const auto cross = [&a](const RasterVertex& p, const RasterVertex& q) {
+        return (p.X - a.X) * (q.Y - a.Y) - (p.Y - a.Y) * (q.X - a.X);
+    };
+    const std::int32_t area[2] = {cross(b, c), cross(c, d)};
+    if (area[0] > 0 && area[1] > 0) {
+        FillQuad(a, b, c, d, area, flat.first, flat.second, target, box);
+        return true;
+    }
+    return area[0] <= 0 && area[1] <= 0; // both back faces draw nothing
 }
 
 } // namespace
@@ -148,35 +177,30 @@ void TriangleRaster::DrawQuad(const RasterVertex& a, const RasterVertex& b, cons
 void TriangleRaster::DrawQuad(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
                               const RasterVertex& d, const QuadColours& flat)
 {
-    PixelBox box{};
-    const std::int32_t extent = BoxOf<4>({&a, &b, &c, &d}, {m_width, m_height, m_firstRow, m_endRow}, box);
-    if (extent < 0) {
-        return; // neither triangle has a pixel here
+    if (!FillSmallQuad(a, b, c, d, flat, {m_pixels, m_depth, static_cast<std::size_t>(m_width)},
+                       {m_width, m_height, m_firstRow, m_endRow})) {
+        Draw(a, b, c);
+        Draw(a, c, d);
     }
-    if (extent < SmallExtent && (box.maxX - box.minX + 1) * (box.maxY - box.minY + 1) <= FlatBoxPixels) {
-        const auto cross = [&a](const RasterVertex& p, const RasterVertex& q) {
-            return (p.X - a.X) * (q.Y - a.Y) - (p.Y - a.Y) * (q.X - a.X);
-        };
-        const std::int32_t area[2] = {cross(b, c), cross(c, d)};
-        if (area[0] > 0 && area[1] > 0) {
-            FillQuad(a, b, c, d, area, flat.first, flat.second, {m_pixels, m_depth, static_cast<std::size_t>(m_width)},
-                     box);
-            return;
-        }
-        if (area[0] <= 0 && area[1] <= 0) {
-            return; // both back faces
-        }
-    }
-    Draw(a, b, c);
-    Draw(a, c, d);
 }
 
-void TriangleRaster::DrawQuads(const RasterVertex* vertices, const QuadCorners* quads, const QuadColours* colours,
-                               std::size_t count)
+// Most of a frame's quads come here: compiled for the wider registers of
+// newer processors too, which spares the lanes' fill spilling its edge values.
+TERVALE_FLOAT_CLONES void TriangleRaster::DrawQuads(const RasterVertex* vertices, const QuadCorners* quads,
+                                                    const QuadColours* colours, std::size_t count)
 {
+    const Target target{m_pixels, m_depth, static_cast<std::size_t>(m_width)};
+    const Bounds bounds{m_width, m_height, m_firstRow, m_endRow};
     for (std::size_t q = 0; q < count; ++q) {
         const QuadCorners& quad = quads[q];
-        DrawQuad(vertices[quad.a], vertices[quad.b], vertices[quad.c], vertices[quad.d], colours[q]);
+        const RasterVertex& a = vertices[quad.a];
+        const RasterVertex& b = vertices[quad.b];
+        const RasterVertex& c = vertices[quad.c];
+        const RasterVertex& d = vertices[quad.d];
+        if (!FillSmallQuad(a, b, c, d, colours[q], target, bounds)) {
+            Draw(a, b, c);
+            Draw(a, c, d);
+        }
     }
 }
 
