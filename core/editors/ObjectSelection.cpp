@@ -1,8 +1,8 @@
 #include "editors/ObjectSelection.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
-#include <map>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -67,6 +67,21 @@ void EraseMarker(shell::ProgramState& state, const ObjectRecord& record)
     state.Map.VacatedMarkers.emplace_back(record.PosX, record.PosY);
 }
 
+// An entry's name less its owner's name in front ("Red Warrior" is a
+// "Warrior"), as a view into the entry.
+std::string_view BaseKindView(const level::CatalogueEntry& entry)
+{
+    const std::string_view name = entry.Name;
+    if (entry.UnitPlayer >= NatureListIndex) {
+        return name;
+    }
+    const std::string_view owner = OwnerNames[entry.UnitPlayer];
+    if (name.size() > owner.size() + 1 && name.starts_with(owner) && name[owner.size()] == ' ') {
+        return name.substr(owner.size() + 1);
+    }
+    return name;
+}
+
 // What an owner change makes of each kind the catalogue names: looked up once
 // per change rather than searched for every object.
 class OwnerKinds {
@@ -74,28 +89,36 @@ public:
     OwnerKinds(const level::ObjectCatalogue& catalogue, std::uint8_t owner)
     {
         // The highest index wins, as when the catalogue names a record.
-        std::map<std::string, const level::CatalogueEntry*> ownersKinds;
+        std::unordered_map<std::string_view, const level::CatalogueEntry*> ownersKinds;
         for (const level::CatalogueEntry& entry : catalogue.Entries()) {
             if (entry.UnitPlayer == level::PlayerToListIndex(owner)) {
-                ownersKinds[BaseKindName(entry)] = &entry;
+                ownersKinds[BaseKindView(entry)] = &entry;
             }
         }
+        m_kinds.reserve(catalogue.Entries().size());
         for (const level::CatalogueEntry& entry : catalogue.Entries()) {
-            const auto found = ownersKinds.find(BaseKindName(entry));
+            const auto found = ownersKinds.find(BaseKindView(entry));
             m_kinds[Key(entry.UnitId1, entry.UnitId2, entry.UnitPlayer)] =
                 found == ownersKinds.end() ? nullptr : found->second;
         }
     }
 
     // Whether the catalogue names the record's kind, and the new owner's
-    // entry of the same base kind (nullptr when it has none).
-    std::pair<bool, const level::CatalogueEntry*> Of(const ObjectRecord& record) const
+    // entry of the same base kind (nullptr when it has none). A level holds
+    // few kinds many times over, so the answers are kept in a small table in
+    // front of the catalogue's.
+    std::pair<bool, const level::CatalogueEntry*> Of(const ObjectRecord& record)
     {
         if (record.Player == NatureListIndex) {
             return {false, nullptr}; // no owner of the list: no entry names it
         }
-        const auto found = m_kinds.find(Key(record.UnitId1, record.UnitId2, level::PlayerToListIndex(record.Player)));
-        return found == m_kinds.end() ? std::pair{false, nullptr} : std::pair{true, found->second};
+        const std::uint32_t key = Key(record.UnitId1, record.UnitId2, level::PlayerToListIndex(record.Player));
+        Answer& kept = m_answers[(key * 0x9E3779B1U) >> (32U - AnswerBits)];
+        if (kept.key != key) {
+            const auto found = m_kinds.find(key);
+            kept = {key, found != m_kinds.end(), found == m_kinds.end() ? nullptr : found->second};
+        }
+        return {kept.known, kept.entry};
     }
 
 private:
@@ -103,21 +126,22 @@ private:
     {
         return std::uint32_t{id1} << 16U | std::uint32_t{id2} << 8U | listOwner;
     }
+    struct Answer {
+        std::uint32_t key = NoKey;
+        bool known = false;
+        const level::CatalogueEntry* entry = nullptr;
+    };
+    static constexpr std::uint32_t NoKey = 0xFFFFFFFFU; // no kind has it: the owner takes 8 bits
+    static constexpr unsigned AnswerBits = 8;
     std::unordered_map<std::uint32_t, const level::CatalogueEntry*> m_kinds;
+    std::array<Answer, std::size_t{1} << AnswerBits> m_answers{};
 };
 
 } // namespace
 
 std::string BaseKindName(const level::CatalogueEntry& entry)
 {
-    if (entry.UnitPlayer >= NatureListIndex) {
-        return entry.Name;
-    }
-    const std::string prefix = std::string(OwnerNames[entry.UnitPlayer]) + " ";
-    if (entry.Name.size() > prefix.size() && entry.Name.compare(0, prefix.size(), prefix) == 0) {
-        return entry.Name.substr(prefix.size());
-    }
-    return entry.Name;
+    return std::string(BaseKindView(entry));
 }
 
 std::vector<std::string> KindNames(const level::ObjectCatalogue& catalogue)
@@ -251,28 +275,27 @@ SelectionResult ChangeOwner(shell::ProgramState& state, const SlotSet& chosen, s
 {
     SelectionResult result;
     std::string keptName;
-    const OwnerKinds kinds(state.Catalogue, owner);
-    for (const int slot : chosen.Slots()) {
+    OwnerKinds kinds(state.Catalogue, owner);
+    chosen.ForEach([&](int slot) {
         ObjectRecord& record = state.Level.Objects.Record(slot);
         if (record.IsFree()) {
-            continue;
+            return;
         }
         const auto [known, entry] = kinds.Of(record);
         if (known && entry == nullptr) {
             if (result.Kept++ == 0) {
                 keptName = state.Catalogue.Entry(*state.Catalogue.FindCatalogueEntry(record)).Name;
             }
-            continue;
+            return;
         }
-        const ObjectRecord before = record;
-        if (entry != nullptr) {
-            record.UnitId1 = entry->UnitId1;
-            record.UnitId2 = entry->UnitId2;
-        }
+        const std::uint8_t id1 = entry != nullptr ? entry->UnitId1 : record.UnitId1;
+        const std::uint8_t id2 = entry != nullptr ? entry->UnitId2 : record.UnitId2;
+        result.Done = result.Done || id1 != record.UnitId1 || id2 != record.UnitId2 || owner != record.Player;
+        record.UnitId1 = id1;
+        record.UnitId2 = id2;
         record.Player = owner;
-        result.Done = result.Done || !(record == before);
         ++result.Count;
-    }
+    });
     result.Message = "Gave " + Objects(result.Count) + " to " + OwnerName(owner);
     if (result.Kept > 0) {
         result.Message += "; " + Objects(result.Kept) + " kept their owner, as the catalogue has no " +

@@ -1,5 +1,6 @@
 #include "history/Step.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -107,10 +108,11 @@ void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objec
     const ObjectRecord* old = &committed.Record(1);
     const ObjectRecord* now = &objects.Record(1);
     // The changed slots are gathered first, and the fields any of them
-    // changed, so the lists are allocated once at their size: an operation on
-    // many objects at once changes hundreds. The gathering list is kept from
-    // step to step.
+    // changed, so that each column's form is known before its values are
+    // stored: an operation on many objects at once changes hundreds. The
+    // gathering lists are kept from step to step.
     static thread_local std::vector<std::uint16_t> changed;
+    static thread_local std::vector<std::uint8_t> columns;
     changed.clear();
     unsigned mask = 0;
     for (int block = 0; block < ObjectTable::SlotCount; block += BlockSlots) {
@@ -125,39 +127,87 @@ void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objec
             }
         }
     }
-    m_slots.resize(changed.size());
+    m_slotCount = changed.size();
     m_fieldCount = 0;
     for (std::uint8_t f = 0; f < ObjectRecord::FieldCount; ++f) {
         if ((mask >> f & 1U) != 0) {
             m_kept[m_fieldCount++] = f;
         }
     }
-    m_fieldValues.resize(changed.size() * 2 * m_fieldCount);
-    std::uint8_t* out = m_fieldValues.data();
-    for (std::size_t k = 0; k < changed.size(); ++k) {
-        const std::uint16_t i = changed[k];
-        m_slots[k] = static_cast<std::uint16_t>(i + 1);
-        for (const ObjectRecord* record : {old + i, now + i}) {
-            std::array<std::uint8_t, ObjectRecord::FieldCount> fields{};
-            std::memcpy(fields.data(), record, fields.size());
-            for (std::size_t j = 0; j < m_fieldCount; ++j) {
-                *out++ = fields[m_kept[j]];
+    // Each kept field's values before, then after, over the changed slots.
+    const std::size_t count = changed.size();
+    columns.resize(count * 2 * m_fieldCount);
+    for (std::size_t j = 0; j < m_fieldCount; ++j) {
+        const std::size_t f = m_kept[j];
+        std::uint8_t* before = columns.data() + 2 * j * count;
+        std::uint8_t* after = before + count;
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::uint16_t i = changed[k];
+            before[k] = reinterpret_cast<const std::uint8_t*>(old + i)[f];
+            after[k] = reinterpret_cast<const std::uint8_t*>(now + i)[f];
+        }
+    }
+    // The form of each column, then the listed ones' values in one list.
+    std::size_t listed = 0;
+    for (std::size_t j = 0; j < m_fieldCount; ++j) {
+        const std::uint8_t* before = columns.data() + 2 * j * count;
+        const std::uint8_t* after = before + count;
+        const auto same = [count](const std::uint8_t* values) {
+            return std::all_of(values, values + count, [first = values[0]](std::uint8_t v) { return v == first; });
+        };
+        Column& was = m_columns[j][0];
+        Column& is = m_columns[j][1];
+        was = same(before) ? Column{ColumnKind::Same, before[0], 0} : Column{ColumnKind::Listed, 0, 0};
+        const auto shift = static_cast<std::uint8_t>(after[0] - before[0]);
+        if (same(after)) {
+            is = Column{ColumnKind::Same, after[0], 0};
+        } else if (std::equal(before, before + count, after, [shift](std::uint8_t b, std::uint8_t a) {
+                       return static_cast<std::uint8_t>(a - b) == shift;
+                   })) {
+            is = Column{ColumnKind::Shifted, shift, 0};
+        } else {
+            is = Column{ColumnKind::Listed, 0, 0};
+        }
+        listed += (was.kind == ColumnKind::Listed ? count : 0) + (is.kind == ColumnKind::Listed ? count : 0);
+    }
+    m_fieldValues.resize(listed);
+    std::size_t at = 0;
+    for (std::size_t j = 0; j < m_fieldCount; ++j) {
+        for (std::size_t side = 0; side < 2; ++side) {
+            Column& column = m_columns[j][side];
+            if (column.kind == ColumnKind::Listed) {
+                column.offset = static_cast<std::uint32_t>(at);
+                std::memcpy(m_fieldValues.data() + at, columns.data() + (2 * j + side) * count, count);
+                at += count;
             }
         }
+    }
+    for (const std::uint16_t i : changed) {
+        m_slots.Add(i + 1);
         if (old[i].ExtraData != now[i].ExtraData) {
-            m_extras.push_back(ExtraChange{static_cast<std::uint32_t>(k), old[i].ExtraData, now[i].ExtraData});
+            m_extras.push_back(ExtraChange{static_cast<std::uint16_t>(i + 1), old[i].ExtraData, now[i].ExtraData});
         }
     }
 }
 
+std::uint8_t Step::FieldValue(std::size_t j, std::size_t k, bool before) const
+{
+    const Column& column = m_columns[j][before ? 0 : 1];
+    switch (column.kind) {
+    case ColumnKind::Same: return column.value;
+    case ColumnKind::Shifted: return static_cast<std::uint8_t>(FieldValue(j, k, true) + column.value);
+    case ColumnKind::Listed: break;
+    }
+    return m_fieldValues[column.offset + k];
+}
+
 void Step::PutKeptFields(std::size_t k, bool before, ObjectRecord& record) const
 {
-    const std::uint8_t* in = m_fieldValues.data() + (2 * k + (before ? 0 : 1)) * m_fieldCount;
     // The nine fields are the record's first bytes.
     std::array<std::uint8_t, ObjectRecord::FieldCount> fields{};
     std::memcpy(fields.data(), &record, fields.size());
     for (std::size_t j = 0; j < m_fieldCount; ++j) {
-        fields[m_kept[j]] = in[j];
+        fields[m_kept[j]] = FieldValue(j, k, before);
     }
     static_assert(std::is_trivially_copyable_v<ObjectRecord>);
     std::memcpy(static_cast<void*>(&record), fields.data(), fields.size());
@@ -165,15 +215,13 @@ void Step::PutKeptFields(std::size_t k, bool before, ObjectRecord& record) const
 
 bool Step::Empty() const
 {
-    return m_heights.Empty() && m_slots.empty() && !m_header;
+    return m_heights.Empty() && m_slotCount == 0 && !m_header;
 }
 
 void Step::Commit(const level::Level& level, LevelContent& committed) const
 {
     m_heights.Copy(level.Map, committed.Map);
-    for (const std::uint16_t slot : m_slots) {
-        committed.Objects.Record(slot) = level.Objects.Record(slot);
-    }
+    m_slots.ForEach([&](int slot) { committed.Objects.Record(slot) = level.Objects.Record(slot); });
     if (m_header) {
         Restore(committed.Header, level.Header);
     }
@@ -181,17 +229,18 @@ void Step::Commit(const level::Level& level, LevelContent& committed) const
 
 void Step::InvalidateMarkers(bool before, const ObjectTable& objects, mapview::ColourCache& cache) const
 {
-    if (m_slots.size() > ManyChangedSlots) {
+    if (m_slotCount > ManyChangedSlots) {
         cache.InvalidateAll();
         return;
     }
-    for (std::size_t k = 0; k < m_slots.size(); ++k) {
-        const ObjectRecord& shown = objects.Record(m_slots[k]);
+    std::size_t k = 0;
+    m_slots.ForEach([&](int slot) {
+        const ObjectRecord& shown = objects.Record(slot);
         ObjectRecord coming = shown;
-        PutKeptFields(k, before, coming);
+        PutKeptFields(k++, before, coming);
         mapview::InvalidateMarker(cache, shown.PosX, shown.PosY);
         mapview::InvalidateMarker(cache, coming.PosX, coming.PosY);
-    }
+    });
 }
 
 void Step::Apply(bool before, level::Level& level, LevelContent& committed, mapview::MapState& map) const
@@ -200,12 +249,10 @@ void Step::Apply(bool before, level::Level& level, LevelContent& committed, mapv
     m_heights.Apply(level.Map, before);
     // Fields and ExtraData the step did not change are as they were then: the
     // steps after this one have been undone, or this one redone, in order.
-    for (std::size_t k = 0; k < m_slots.size(); ++k) {
-        ObjectRecord& record = level.Objects.Record(m_slots[k]);
-        PutKeptFields(k, before, record);
-    }
+    std::size_t k = 0;
+    m_slots.ForEach([&](int slot) { PutKeptFields(k++, before, level.Objects.Record(slot)); });
     for (const ExtraChange& extra : m_extras) {
-        level.Objects.Record(m_slots[extra.Index]).ExtraData = before ? extra.Before : extra.After;
+        level.Objects.Record(extra.Slot).ExtraData = before ? extra.Before : extra.After;
     }
     if (m_header) {
         Restore(level.Header, before ? m_header->Before : m_header->After);
@@ -219,8 +266,7 @@ void Step::Apply(bool before, level::Level& level, LevelContent& committed, mapv
 
 std::size_t Step::Bytes() const
 {
-    std::size_t bytes = sizeof(Step) + StringBytes(m_name) + m_heights.Bytes() +
-                        m_slots.capacity() * sizeof(std::uint16_t) + m_fieldValues.capacity() +
+    std::size_t bytes = sizeof(Step) + StringBytes(m_name) + m_heights.Bytes() + m_fieldValues.capacity() +
                         m_extras.capacity() * sizeof(ExtraChange);
     if (m_header) {
         bytes += HeaderBytes(m_header->Before) + HeaderBytes(m_header->After);

@@ -79,19 +79,27 @@ public:
 
     // For tests and measurements.
     const HeightDelta& Heights() const { return m_heights; }
-    std::size_t ChangedSlots() const { return m_slots.size(); }
+    std::size_t ChangedSlots() const { return m_slotCount; }
     bool ChangedHeader() const { return m_header != nullptr; }
 
 private:
     // The changed slots keep, of their nine fields, only those the step
     // changed in any of them, before and after; ExtraData only where it
-    // changed, which few operations do. A step that moves a thousand objects
-    // thus holds two fields of each, 6 KB rather than the 112 KB of whole
-    // records.
+    // changed, which few operations do. Each kept field's values, before or
+    // after, are held as a column: one value for all (an owner change, a
+    // delete), after the step each value before plus one number (a move), or
+    // else listed slot by slot. A step that moves a thousand objects thus
+    // holds 2 KB rather than the 112 KB of whole records.
     using Fields = level::ObjectRecord::FieldBytes;
     using Extra = std::array<std::uint8_t, level::ObjectRecord::ExtraDataSize>;
+    enum class ColumnKind : std::uint8_t { Same, Shifted, Listed };
+    struct Column {
+        ColumnKind kind = ColumnKind::Same;
+        std::uint8_t value = 0;   // Same: the value; Shifted: what is added to the value before
+        std::uint32_t offset = 0; // Listed: where its values start in m_fieldValues
+    };
     struct ExtraChange {
-        std::uint32_t Index; // of the slot in m_slots
+        std::uint16_t Slot;
         Extra Before;
         Extra After;
     };
@@ -101,16 +109,20 @@ private:
     };
     void CaptureObjects(const level::ObjectTable& committed, const level::ObjectTable& objects);
     void InvalidateMarkers(bool before, const level::ObjectTable& objects, mapview::ColourCache& cache) const;
+    // Kept field j of the k-th changed slot, before or after the step.
+    std::uint8_t FieldValue(std::size_t j, std::size_t k, bool before) const;
     // Puts the kept fields of the k-th changed slot, as they were before or
     // after the step, into a record; its other fields stay as they are.
     void PutKeptFields(std::size_t k, bool before, level::ObjectRecord& record) const;
 
     std::string m_name;
     HeightDelta m_heights;
-    std::vector<std::uint16_t> m_slots;      // the changed slots, ascending
-    Fields m_kept{};                         // the kept fields' places, ascending
-    std::size_t m_fieldCount = 0;            // how many fields are kept
-    std::vector<std::uint8_t> m_fieldValues; // per changed slot its kept fields before, then after
+    mapview::SlotSet m_slots;     // the changed slots
+    std::size_t m_slotCount = 0;  // how many
+    Fields m_kept{};              // the kept fields' places, ascending
+    std::size_t m_fieldCount = 0; // how many fields are kept
+    std::array<std::array<Column, 2>, level::ObjectRecord::FieldCount> m_columns{}; // kept field's, before and after
+    std::vector<std::uint8_t> m_fieldValues;                                        // the listed columns' values
     std::vector<ExtraChange> m_extras;
     std::unique_ptr<HeaderChange> m_header;
     Selection m_selectionBefore;

@@ -311,6 +311,30 @@ TEST_F(ObjectSelectionTest, StepsChangingDifferentFieldsUndoAndRedoThroughEveryS
         },
         [&] { editor.SetDirection(5); },
         [&] { editor.Move(-1, 4); },
+        [&] {
+            history.Begin("Number", history::Parts::Objects);
+            for (int slot = 1; slot <= 40; ++slot) {
+                Record(slot).Field7 = static_cast<std::uint8_t>(slot == 9 ? 255 : slot * 5);
+            }
+            history.End();
+        },
+        [&] {
+            // Every object's Field7 one up, the highest wrapping round to 0.
+            history.Begin("Count up", history::Parts::Objects);
+            for (int slot = 1; slot <= 40; ++slot) {
+                ++Record(slot).Field7;
+            }
+            history.End();
+        },
+        [&] {
+            // Fine positions, all 0 before, each its own after; Field7 back to all one value.
+            history.Begin("Nudge", history::Parts::Objects);
+            for (int slot = 1; slot <= 40; ++slot) {
+                Record(slot).PosXFine = static_cast<std::uint8_t>(slot * 7 % 11);
+                Record(slot).Field7 = 4;
+            }
+            history.End();
+        },
     };
     for (const auto& step : steps) {
         step();
