@@ -102,6 +102,24 @@ unsigned DifferingFields(const ObjectRecord& a, const ObjectRecord& b)
     return first8 | (a.Direction != b.Direction ? 1U << 8U : 0U);
 }
 
+// Whether two records' ExtraData differ: its 46 bytes compared as six words,
+// the last two overlapping, without a call.
+bool ExtraDiffers(const ObjectRecord& a, const ObjectRecord& b)
+{
+    static_assert(offsetof(ObjectRecord, ExtraData) == ObjectRecord::FieldCount && ObjectRecord::ExtraDataSize == 46);
+    const auto* x = reinterpret_cast<const unsigned char*>(&a) + ObjectRecord::FieldCount;
+    const auto* y = reinterpret_cast<const unsigned char*>(&b) + ObjectRecord::FieldCount;
+    std::uint64_t differs = 0;
+    for (const std::size_t at : {0U, 8U, 16U, 24U, 32U, 38U}) {
+        std::uint64_t u = 0;
+        std::uint64_t v = 0;
+        std::memcpy(&u, x + at, sizeof u);
+        std::memcpy(&v, y + at, sizeof v);
+        differs |= u ^ v;
+    }
+    return differs != 0;
+}
+
 void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objects)
 {
     static_assert(offsetof(ObjectRecord, Direction) == 8, "the nine fields are the record's first bytes");
@@ -112,8 +130,10 @@ void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objec
     // stored: an operation on many objects at once changes hundreds. The
     // gathering lists are kept from step to step.
     static thread_local std::vector<std::uint16_t> changed;
+    static thread_local std::vector<std::uint16_t> extraChanged;
     static thread_local std::vector<std::uint8_t> columns;
     changed.clear();
+    extraChanged.clear();
     unsigned mask = 0;
     for (int block = 0; block < ObjectTable::SlotCount; block += BlockSlots) {
         if (std::memcmp(old + block, now + block, BlockSlots * sizeof(ObjectRecord)) == 0) {
@@ -121,9 +141,13 @@ void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objec
         }
         for (int i = block; i < block + BlockSlots; ++i) {
             const unsigned differs = DifferingFields(old[i], now[i]);
-            if (differs != 0 || old[i].ExtraData != now[i].ExtraData) {
+            const bool extra = ExtraDiffers(old[i], now[i]);
+            if (differs != 0 || extra) {
                 changed.push_back(static_cast<std::uint16_t>(i));
                 mask |= differs;
+            }
+            if (extra) {
+                extraChanged.push_back(static_cast<std::uint16_t>(i));
             }
         }
     }
@@ -184,9 +208,10 @@ void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objec
     }
     for (const std::uint16_t i : changed) {
         m_slots.Add(i + 1);
-        if (old[i].ExtraData != now[i].ExtraData) {
-            m_extras.push_back(ExtraChange{static_cast<std::uint16_t>(i + 1), old[i].ExtraData, now[i].ExtraData});
-        }
+    }
+    m_extras.reserve(extraChanged.size());
+    for (const std::uint16_t i : extraChanged) {
+        m_extras.push_back(ExtraChange{static_cast<std::uint16_t>(i + 1), old[i].ExtraData, now[i].ExtraData});
     }
 }
 

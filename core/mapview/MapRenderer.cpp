@@ -193,6 +193,17 @@ void InvalidateUnderMarker(ColourCache& cache, int posX, int posY)
     }
 }
 
+// The pixel word a cell was last painted in, without a branch, as
+// PixelsOfCells works it out: its key's land colour, or its shade of water.
+inline std::uint32_t GroundPixel(const std::int16_t* keys, const std::uint8_t* shades, std::size_t cell)
+{
+    const int key = keys[cell];
+    const int redBlue = std::max(48 - key, 0);
+    const int green = std::max(key, 32);
+    const auto land = static_cast<std::uint32_t>(redBlue << 16 | green << 8 | redBlue);
+    return (key >= 1 ? land : std::uint32_t{shades[cell]}) | MapImage::Opaque;
+}
+
 // Paints the ground back over the markers of objects that moved or went, in
 // the colour (or shade of water) each cell was last painted in; true when
 // there were any. Run after the terrain is up to date, so the cache holds
@@ -202,27 +213,34 @@ bool RestoreGround(MapState& state, MapImage& image)
     if (state.VacatedMarkers.empty()) {
         return false;
     }
-    const auto ground = [&cache = state.Cache](int cellX, int cellY) {
-        return MapImage::ToPixel(CellColour(cache, static_cast<std::size_t>(cellY * Size + cellX)));
-    };
+    const std::int16_t* keys = state.Cache.Keys();
+    const std::uint8_t* shades = state.Cache.Shades();
     std::uint32_t* pixels = image.PaintBuffer();
+    // The box of everything restored, marked changed once at the end.
+    int boxLeft = MapImage::Width;
+    int boxTop = MapImage::Height;
+    int boxRight = 0;
+    int boxBottom = 0;
     for (const auto& [posX, posY] : state.VacatedMarkers) {
         const MarkerSpan across = MarkerPixels(posX);
         const MarkerSpan down = MarkerPixels(posY);
         if (across.last < across.first || down.last < down.first) {
             continue;
         }
+        boxLeft = std::min(boxLeft, across.first);
+        boxTop = std::min(boxTop, down.first);
+        boxRight = std::max(boxRight, across.last + 1);
+        boxBottom = std::max(boxBottom, down.last + 1);
         // Three pixels each way lie in one cell or two: the first pixel in the
         // cell of the first, the other two in the cell of the centre.
-        const int left = across.first / CellPixels;
-        const int right = across.last / CellPixels;
-        const int top = down.first / CellPixels;
-        const int bottom = down.last / CellPixels;
-        const std::uint32_t upperLeft = ground(left, top);
-        const std::uint32_t upperRight = ground(right, top);
-        const std::uint32_t lowerLeft = ground(left, bottom);
-        const std::uint32_t lowerRight = ground(right, bottom);
-        image.MarkChanged(across.first, down.first, across.last + 1, down.last + 1);
+        const auto left = static_cast<std::size_t>(across.first / CellPixels);
+        const auto right = static_cast<std::size_t>(across.last / CellPixels);
+        const auto top = static_cast<std::size_t>(down.first / CellPixels) * Size;
+        const auto bottom = static_cast<std::size_t>(down.last / CellPixels) * Size;
+        const std::uint32_t upperLeft = GroundPixel(keys, shades, top + left);
+        const std::uint32_t upperRight = GroundPixel(keys, shades, top + right);
+        const std::uint32_t lowerLeft = GroundPixel(keys, shades, bottom + left);
+        const std::uint32_t lowerRight = GroundPixel(keys, shades, bottom + right);
         if (across.last - across.first == 2 && down.last - down.first == 2) {
             // Away from the picture's edges: nine straight stores.
             std::uint32_t* out = pixels + MapImage::Offset(across.first, down.first);
@@ -236,14 +254,19 @@ bool RestoreGround(MapState& state, MapImage& image)
             }
             continue;
         }
+        const int topRow = down.first / CellPixels;
+        const int leftColumn = across.first / CellPixels;
         for (int py = down.first; py <= down.last; ++py) {
-            const bool upper = py / CellPixels == top;
+            const bool upper = py / CellPixels == topRow;
             std::uint32_t* out = pixels + MapImage::Offset(0, py);
             for (int px = across.first; px <= across.last; ++px) {
-                const bool first = px / CellPixels == left;
+                const bool first = px / CellPixels == leftColumn;
                 out[px] = upper ? (first ? upperLeft : upperRight) : (first ? lowerLeft : lowerRight);
             }
         }
+    }
+    if (boxLeft < boxRight) {
+        image.MarkChanged(boxLeft, boxTop, boxRight, boxBottom);
     }
     state.VacatedMarkers.clear();
     return true;

@@ -307,6 +307,7 @@ TEST_F(ObjectSelectionTest, StepsChangingDifferentFieldsUndoAndRedoThroughEveryS
             history.Begin("Edit", history::Parts::Objects);
             Record(7).ExtraData[5] = 9;
             Record(7).PosXFine = 3;
+            Record(12).ExtraData[45] = 2; // the last byte alone
             history.End();
         },
         [&] { editor.SetDirection(5); },
