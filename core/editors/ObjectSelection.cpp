@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <set>
 #include <string_view>
@@ -95,46 +96,58 @@ public:
                 ownersKinds[BaseKindView(entry)] = &entry;
             }
         }
-        m_kinds.reserve(catalogue.Entries().size());
+        // An open table at most half full: a level's objects are looked up
+        // in it a thousand at a time.
+        m_table.assign(std::bit_ceil(std::max<std::size_t>(2 * catalogue.Entries().size(), 64)), Kind{});
+        m_shift = 32U - static_cast<unsigned>(std::countr_zero(m_table.size()));
         for (const level::CatalogueEntry& entry : catalogue.Entries()) {
             const auto found = ownersKinds.find(BaseKindView(entry));
-            m_kinds[Key(entry.UnitId1, entry.UnitId2, entry.UnitPlayer)] =
-                found == ownersKinds.end() ? nullptr : found->second;
+            Kind& kind = Place(Key(entry.UnitId1, entry.UnitId2, entry.UnitPlayer));
+            kind.entry = found == ownersKinds.end() ? nullptr : found->second;
         }
     }
 
     // Whether the catalogue names the record's kind, and the new owner's
-    // entry of the same base kind (nullptr when it has none). A level holds
-    // few kinds many times over, so the answers are kept in a small table in
-    // front of the catalogue's.
-    std::pair<bool, const level::CatalogueEntry*> Of(const ObjectRecord& record)
+    // entry of the same base kind (nullptr when it has none).
+    std::pair<bool, const level::CatalogueEntry*> Of(const ObjectRecord& record) const
     {
         if (record.Player == NatureListIndex) {
             return {false, nullptr}; // no owner of the list: no entry names it
         }
         const std::uint32_t key = Key(record.UnitId1, record.UnitId2, level::PlayerToListIndex(record.Player));
-        Answer& kept = m_answers[(key * 0x9E3779B1U) >> (32U - AnswerBits)];
-        if (kept.key != key) {
-            const auto found = m_kinds.find(key);
-            kept = {key, found != m_kinds.end(), found == m_kinds.end() ? nullptr : found->second};
+        for (std::size_t at = Start(key);; at = (at + 1) & (m_table.size() - 1)) {
+            const Kind& kind = m_table[at];
+            if (kind.key == key || kind.key == NoKey) {
+                return {kind.key == key, kind.entry};
+            }
         }
-        return {kept.known, kept.entry};
     }
 
 private:
+    static constexpr std::uint32_t NoKey = 0xFFFFFFFFU; // no kind has it: the owner takes 8 bits
+    struct Kind {
+        std::uint32_t key = NoKey;
+        const level::CatalogueEntry* entry = nullptr;
+    };
     static std::uint32_t Key(std::uint8_t id1, std::uint8_t id2, std::uint8_t listOwner)
     {
         return std::uint32_t{id1} << 16U | std::uint32_t{id2} << 8U | listOwner;
     }
-    struct Answer {
-        std::uint32_t key = NoKey;
-        bool known = false;
-        const level::CatalogueEntry* entry = nullptr;
-    };
-    static constexpr std::uint32_t NoKey = 0xFFFFFFFFU; // no kind has it: the owner takes 8 bits
-    static constexpr unsigned AnswerBits = 8;
-    std::unordered_map<std::uint32_t, const level::CatalogueEntry*> m_kinds;
-    std::array<Answer, std::size_t{1} << AnswerBits> m_answers{};
+    std::size_t Start(std::uint32_t key) const { return (key * 0x9E3779B1U) >> m_shift; }
+    // The place of a key in the table, taken when it is not there yet.
+    Kind& Place(std::uint32_t key)
+    {
+        for (std::size_t at = Start(key);; at = (at + 1) & (m_table.size() - 1)) {
+            Kind& kind = m_table[at];
+            if (kind.key == key || kind.key == NoKey) {
+                kind.key = key;
+                return kind;
+            }
+        }
+    }
+
+    std::vector<Kind> m_table;
+    unsigned m_shift = 0;
 };
 
 } // namespace
@@ -275,7 +288,7 @@ SelectionResult ChangeOwner(shell::ProgramState& state, const SlotSet& chosen, s
 {
     SelectionResult result;
     std::string keptName;
-    OwnerKinds kinds(state.Catalogue, owner);
+    const OwnerKinds kinds(state.Catalogue, owner);
     chosen.ForEach([&](int slot) {
         ObjectRecord& record = state.Level.Objects.Record(slot);
         if (record.IsFree()) {

@@ -132,8 +132,9 @@ void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objec
     static thread_local std::vector<std::uint16_t> changed;
     static thread_local std::vector<std::uint16_t> extraChanged;
     static thread_local std::vector<std::uint8_t> columns;
-    changed.clear();
+    changed.resize(ObjectTable::SlotCount);
     extraChanged.clear();
+    std::size_t found = 0;
     unsigned mask = 0;
     for (int block = 0; block < ObjectTable::SlotCount; block += BlockSlots) {
         if (std::memcmp(old + block, now + block, BlockSlots * sizeof(ObjectRecord)) == 0) {
@@ -142,15 +143,16 @@ void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objec
         for (int i = block; i < block + BlockSlots; ++i) {
             const unsigned differs = DifferingFields(old[i], now[i]);
             const bool extra = ExtraDiffers(old[i], now[i]);
-            if (differs != 0 || extra) {
-                changed.push_back(static_cast<std::uint16_t>(i));
-                mask |= differs;
-            }
+            // Written always and counted only when changed: no branch on the slot.
+            changed[found] = static_cast<std::uint16_t>(i);
+            found += (differs != 0 || extra) ? 1 : 0;
+            mask |= differs;
             if (extra) {
                 extraChanged.push_back(static_cast<std::uint16_t>(i));
             }
         }
     }
+    changed.resize(found);
     m_slotCount = changed.size();
     m_fieldCount = 0;
     for (std::uint8_t f = 0; f < ObjectRecord::FieldCount; ++f) {
