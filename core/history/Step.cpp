@@ -183,16 +183,18 @@ void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objec
         };
         Column& was = m_columns[j][0];
         Column& is = m_columns[j][1];
-        was = same(before) ? Column{ColumnKind::Same, before[0], 0} : Column{ColumnKind::Listed, 0, 0};
+        const Column listedColumn{ColumnKind::Listed, 0, 0};
+        was = same(before) ? Column{ColumnKind::Same, before[0], 0} : listedColumn;
         const auto shift = static_cast<std::uint8_t>(after[0] - before[0]);
         if (same(after)) {
             is = Column{ColumnKind::Same, after[0], 0};
         } else if (std::equal(before, before + count, after, [shift](std::uint8_t b, std::uint8_t a) {
                        return static_cast<std::uint8_t>(a - b) == shift;
                    })) {
+            was = Column{ColumnKind::Shifted, static_cast<std::uint8_t>(0U - shift), 0};
             is = Column{ColumnKind::Shifted, shift, 0};
         } else {
-            is = Column{ColumnKind::Listed, 0, 0};
+            is = listedColumn;
         }
         listed += (was.kind == ColumnKind::Listed ? count : 0) + (is.kind == ColumnKind::Listed ? count : 0);
     }
@@ -217,24 +219,21 @@ void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objec
     }
 }
 
-std::uint8_t Step::FieldValue(std::size_t j, std::size_t k, bool before) const
-{
-    const Column& column = m_columns[j][before ? 0 : 1];
-    switch (column.kind) {
-    case ColumnKind::Same: return column.value;
-    case ColumnKind::Shifted: return static_cast<std::uint8_t>(FieldValue(j, k, true) + column.value);
-    case ColumnKind::Listed: break;
-    }
-    return m_fieldValues[column.offset + k];
-}
-
-void Step::PutKeptFields(std::size_t k, bool before, ObjectRecord& record) const
+void Step::PutKeptFields(std::size_t k, bool before, const ObjectRecord& other, ObjectRecord& record) const
 {
     // The nine fields are the record's first bytes.
     std::array<std::uint8_t, ObjectRecord::FieldCount> fields{};
+    std::array<std::uint8_t, ObjectRecord::FieldCount> others{};
     std::memcpy(fields.data(), &record, fields.size());
+    std::memcpy(others.data(), &other, others.size());
     for (std::size_t j = 0; j < m_fieldCount; ++j) {
-        fields[m_kept[j]] = FieldValue(j, k, before);
+        const Column& column = m_columns[j][before ? 0 : 1];
+        const std::size_t f = m_kept[j];
+        switch (column.kind) {
+        case ColumnKind::Same: fields[f] = column.value; break;
+        case ColumnKind::Shifted: fields[f] = static_cast<std::uint8_t>(others[f] + column.value); break;
+        case ColumnKind::Listed: fields[f] = m_fieldValues[column.offset + k]; break;
+        }
     }
     static_assert(std::is_trivially_copyable_v<ObjectRecord>);
     std::memcpy(static_cast<void*>(&record), fields.data(), fields.size());
@@ -254,7 +253,8 @@ void Step::Commit(const level::Level& level, LevelContent& committed) const
     }
 }
 
-void Step::InvalidateMarkers(bool before, const ObjectTable& objects, mapview::ColourCache& cache) const
+void Step::InvalidateMarkers(bool before, const ObjectTable& objects, const ObjectTable& committed,
+                             mapview::ColourCache& cache) const
 {
     if (m_slotCount > ManyChangedSlots) {
         cache.InvalidateAll();
@@ -264,7 +264,7 @@ void Step::InvalidateMarkers(bool before, const ObjectTable& objects, mapview::C
     m_slots.ForEach([&](int slot) {
         const ObjectRecord& shown = objects.Record(slot);
         ObjectRecord coming = shown;
-        PutKeptFields(k++, before, coming);
+        PutKeptFields(k++, before, committed.Record(slot), coming);
         mapview::InvalidateMarker(cache, shown.PosX, shown.PosY);
         mapview::InvalidateMarker(cache, coming.PosX, coming.PosY);
     });
@@ -272,12 +272,13 @@ void Step::InvalidateMarkers(bool before, const ObjectTable& objects, mapview::C
 
 void Step::Apply(bool before, level::Level& level, LevelContent& committed, mapview::MapState& map) const
 {
-    InvalidateMarkers(before, level.Objects, map.Cache);
+    InvalidateMarkers(before, level.Objects, committed.Objects, map.Cache);
     m_heights.Apply(level.Map, before);
     // Fields and ExtraData the step did not change are as they were then: the
     // steps after this one have been undone, or this one redone, in order.
     std::size_t k = 0;
-    m_slots.ForEach([&](int slot) { PutKeptFields(k++, before, level.Objects.Record(slot)); });
+    m_slots.ForEach(
+        [&](int slot) { PutKeptFields(k++, before, committed.Objects.Record(slot), level.Objects.Record(slot)); });
     for (const ExtraChange& extra : m_extras) {
         level.Objects.Record(extra.Slot).ExtraData = before ? extra.Before : extra.After;
     }

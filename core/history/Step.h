@@ -87,15 +87,19 @@ private:
     // changed in any of them, before and after; ExtraData only where it
     // changed, which few operations do. Each kept field's values, before or
     // after, are held as a column: one value for all (an owner change, a
-    // delete), after the step each value before plus one number (a move), or
-    // else listed slot by slot. A step that moves a thousand objects thus
-    // holds 2 KB rather than the 112 KB of whole records.
+    // delete), listed slot by slot, or, where every slot's value changed by
+    // the same number (a move), as that number alone: the values on one side
+    // are those on the other plus or minus it. The other side is the
+    // history's committed copy, which holds the level as it was after the
+    // step when it is undone and as it was before when it is redone. A step
+    // that moves a thousand objects thus holds no values at all (it held
+    // 112 KB of whole records once).
     using Fields = level::ObjectRecord::FieldBytes;
     using Extra = std::array<std::uint8_t, level::ObjectRecord::ExtraDataSize>;
     enum class ColumnKind : std::uint8_t { Same, Shifted, Listed };
     struct Column {
         ColumnKind kind = ColumnKind::Same;
-        std::uint8_t value = 0;   // Same: the value; Shifted: what is added to the value before
+        std::uint8_t value = 0;   // Same: the value; Shifted: what is added to the other side's value
         std::uint32_t offset = 0; // Listed: where its values start in m_fieldValues
     };
     struct ExtraChange {
@@ -108,12 +112,13 @@ private:
         level::LevelHeader After;
     };
     void CaptureObjects(const level::ObjectTable& committed, const level::ObjectTable& objects);
-    void InvalidateMarkers(bool before, const level::ObjectTable& objects, mapview::ColourCache& cache) const;
-    // Kept field j of the k-th changed slot, before or after the step.
-    std::uint8_t FieldValue(std::size_t j, std::size_t k, bool before) const;
+    void InvalidateMarkers(bool before, const level::ObjectTable& objects, const level::ObjectTable& committed,
+                           mapview::ColourCache& cache) const;
     // Puts the kept fields of the k-th changed slot, as they were before or
-    // after the step, into a record; its other fields stay as they are.
-    void PutKeptFields(std::size_t k, bool before, level::ObjectRecord& record) const;
+    // after the step, into a record; its other fields stay as they are. Other
+    // is the slot's record on the other side of the step, as the committed
+    // copy holds it.
+    void PutKeptFields(std::size_t k, bool before, const level::ObjectRecord& other, level::ObjectRecord& record) const;
 
     std::string m_name;
     HeightDelta m_heights;

@@ -351,6 +351,29 @@ TEST_F(ObjectSelectionTest, StepsChangingDifferentFieldsUndoAndRedoThroughEveryS
     }
 }
 
+// A move's step keeps only how far the objects went: undone after an edit
+// made outside any step, and redone, it still gives exactly the positions
+// before and after the move, as the step recorded them.
+TEST_F(ObjectSelectionTest, AMoveUndoesAndRedoesExactlyAfterAnEditOutsideAnyStep)
+{
+    history::History history(state, host);
+    SelectionEditor editor(state, host, &history);
+    for (int slot = 1; slot <= 30; ++slot) {
+        Place(slot, 2, 1, 0, 10 + slot * 7, 250 - slot * 8);
+    }
+    history.Clear();
+    const level::ObjectTable before = state.Level.Objects;
+    editor.SelectAll();
+    ASSERT_TRUE(editor.Move(-5, 4).Done);
+    const level::ObjectTable after = state.Level.Objects;
+    Record(4).PosX = 99; // straight into the level, as no command does
+    Record(5).PosY = 1;
+    ASSERT_TRUE(history.Undo());
+    EXPECT_TRUE(state.Level.Objects == before);
+    ASSERT_TRUE(history.Redo());
+    EXPECT_TRUE(state.Level.Objects == after);
+}
+
 // Moving or deleting many objects paints the ground back under their old
 // markers: the picture is then what a fresh draw of the level shows, water's
 // shades included, at the map's edges as in the middle.
