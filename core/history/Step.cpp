@@ -86,6 +86,8 @@ Step Step::Capture(std::string name, Parts parts, const LevelContent& committed,
     return step;
 }
 
+namespace {
+
 // Bit f set where field f of two records differs. The nine fields are a
 // record's first nine bytes: the first eight are compared as one word, each
 // byte that differs giving its top bit, gathered into the low byte.
@@ -120,6 +122,53 @@ bool ExtraDiffers(const ObjectRecord& a, const ObjectRecord& b)
     return differs != 0;
 }
 
+// What one kept field's values before and after, over the changed slots,
+// have in common: all the same before, all the same after, or all changed by
+// the same number. Worked out in whole passes without an early exit, which the
+// compiler takes many values at a time.
+struct ColumnTest {
+    bool sameBefore;
+    bool sameAfter;
+    bool shifted;
+    std::uint8_t shift;
+};
+ColumnTest TestColumns(const std::uint8_t* before, const std::uint8_t* after, std::size_t count)
+{
+    const std::uint8_t firstBefore = before[0];
+    const std::uint8_t firstAfter = after[0];
+    const auto shift = static_cast<std::uint8_t>(firstAfter - firstBefore);
+    std::uint8_t otherBefore = 0;
+    std::uint8_t otherAfter = 0;
+    std::uint8_t otherShift = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        otherBefore = static_cast<std::uint8_t>(otherBefore | (before[k] ^ firstBefore));
+        otherAfter = static_cast<std::uint8_t>(otherAfter | (after[k] ^ firstAfter));
+        otherShift = static_cast<std::uint8_t>(otherShift | (static_cast<std::uint8_t>(after[k] - before[k]) ^ shift));
+    }
+    return {otherBefore == 0, otherAfter == 0, otherShift == 0, shift};
+}
+
+// The slots (0-based, ascending) as a set, each word built in a register.
+mapview::SlotSet SlotsOf(const std::vector<std::uint16_t>& slots)
+{
+    mapview::SlotSet::Words words{};
+    std::size_t at = 0;
+    std::uint64_t word = 0;
+    for (const std::uint16_t i : slots) {
+        const std::size_t w = i / 64U;
+        if (w != at) {
+            words[at] = word;
+            at = w;
+            word = 0;
+        }
+        word |= std::uint64_t{1} << (i % 64U);
+    }
+    words[at] = word;
+    return mapview::SlotSet::OfBits(words);
+}
+
+} // namespace
+
 void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objects)
 {
     static_assert(offsetof(ObjectRecord, Direction) == 8, "the nine fields are the record's first bytes");
@@ -153,7 +202,8 @@ void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objec
         }
     }
     changed.resize(found);
-    m_slotCount = changed.size();
+    m_slotCount = found;
+    m_slots = SlotsOf(changed);
     m_fieldCount = 0;
     for (std::uint8_t f = 0; f < ObjectRecord::FieldCount; ++f) {
         if ((mask >> f & 1U) != 0) {
@@ -161,16 +211,14 @@ void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objec
         }
     }
     // Each kept field's values before, then after, over the changed slots.
-    const std::size_t count = changed.size();
+    const std::size_t count = found;
     columns.resize(count * 2 * m_fieldCount);
-    for (std::size_t j = 0; j < m_fieldCount; ++j) {
-        const std::size_t f = m_kept[j];
-        std::uint8_t* before = columns.data() + 2 * j * count;
-        std::uint8_t* after = before + count;
-        for (std::size_t k = 0; k < count; ++k) {
-            const std::uint16_t i = changed[k];
-            before[k] = reinterpret_cast<const std::uint8_t*>(old + i)[f];
-            after[k] = reinterpret_cast<const std::uint8_t*>(now + i)[f];
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto* was = reinterpret_cast<const std::uint8_t*>(old + changed[k]);
+        const auto* is = reinterpret_cast<const std::uint8_t*>(now + changed[k]);
+        for (std::size_t j = 0; j < m_fieldCount; ++j) {
+            columns[2 * j * count + k] = was[m_kept[j]];
+            columns[(2 * j + 1) * count + k] = is[m_kept[j]];
         }
     }
     // The form of each column, then the listed ones' values in one list.
@@ -178,21 +226,16 @@ void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objec
     for (std::size_t j = 0; j < m_fieldCount; ++j) {
         const std::uint8_t* before = columns.data() + 2 * j * count;
         const std::uint8_t* after = before + count;
-        const auto same = [count](const std::uint8_t* values) {
-            return std::all_of(values, values + count, [first = values[0]](std::uint8_t v) { return v == first; });
-        };
+        const ColumnTest test = TestColumns(before, after, count);
         Column& was = m_columns[j][0];
         Column& is = m_columns[j][1];
         const Column listedColumn{ColumnKind::Listed, 0, 0};
-        was = same(before) ? Column{ColumnKind::Same, before[0], 0} : listedColumn;
-        const auto shift = static_cast<std::uint8_t>(after[0] - before[0]);
-        if (same(after)) {
+        was = test.sameBefore ? Column{ColumnKind::Same, before[0], 0} : listedColumn;
+        if (test.sameAfter) {
             is = Column{ColumnKind::Same, after[0], 0};
-        } else if (std::equal(before, before + count, after, [shift](std::uint8_t b, std::uint8_t a) {
-                       return static_cast<std::uint8_t>(a - b) == shift;
-                   })) {
-            was = Column{ColumnKind::Shifted, static_cast<std::uint8_t>(0U - shift), 0};
-            is = Column{ColumnKind::Shifted, shift, 0};
+        } else if (test.shifted) {
+            was = Column{ColumnKind::Shifted, static_cast<std::uint8_t>(0U - test.shift), 0};
+            is = Column{ColumnKind::Shifted, test.shift, 0};
         } else {
             is = listedColumn;
         }
@@ -209,9 +252,6 @@ void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objec
                 at += count;
             }
         }
-    }
-    for (const std::uint16_t i : changed) {
-        m_slots.Add(i + 1);
     }
     m_extras.reserve(extraChanged.size());
     for (const std::uint16_t i : extraChanged) {

@@ -82,6 +82,14 @@ public:
     // The set as bits, slot 1 the lowest bit of the first word; for comparing
     // a whole set at once.
     const Words& Bits() const { return m_words; }
+    // The set of the slots whose bits are set, as Bits gives them; bits past
+    // the last slot must be clear.
+    static SlotSet OfBits(const Words& words)
+    {
+        SlotSet set;
+        set.m_words = words;
+        return set;
+    }
 
     bool operator==(const SlotSet&) const = default;
 
