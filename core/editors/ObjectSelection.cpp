@@ -18,7 +18,6 @@ namespace {
 using level::ObjectRecord;
 
 constexpr int MaxPosition = 255;
-constexpr std::uint8_t NatureListIndex = 4;
 
 bool SameText(std::string_view a, std::string_view b)
 {
@@ -42,8 +41,8 @@ std::string OwnerName(std::uint8_t owner)
 // compares them (a record's owner 4 is no owner of the list).
 bool Names(const level::CatalogueEntry& entry, const ObjectRecord& record)
 {
-    return record.Player != NatureListIndex && entry.UnitId1 == record.UnitId1 && entry.UnitId2 == record.UnitId2 &&
-           entry.UnitPlayer == level::PlayerToListIndex(record.Player);
+    return record.Player != level::NatureListIndex && entry.UnitId1 == record.UnitId1 &&
+           entry.UnitId2 == record.UnitId2 && entry.UnitPlayer == level::PlayerToListIndex(record.Player);
 }
 
 bool InBox(const ObjectRecord& record, const CellBox& box)
@@ -73,7 +72,7 @@ void EraseMarker(shell::ProgramState& state, const ObjectRecord& record)
 std::string_view BaseKindView(const level::CatalogueEntry& entry)
 {
     const std::string_view name = entry.Name;
-    if (entry.UnitPlayer >= NatureListIndex) {
+    if (entry.UnitPlayer >= level::NatureListIndex) {
         return name;
     }
     const std::string_view owner = OwnerNames[entry.UnitPlayer];
@@ -111,7 +110,7 @@ public:
     // entry of the same base kind (nullptr when it has none).
     std::pair<bool, const level::CatalogueEntry*> Of(const ObjectRecord& record) const
     {
-        if (record.Player == NatureListIndex) {
+        if (record.Player == level::NatureListIndex) {
             return {false, nullptr}; // no owner of the list: no entry names it
         }
         const std::uint32_t key = Key(record.UnitId1, record.UnitId2, level::PlayerToListIndex(record.Player));

@@ -11,9 +11,6 @@ namespace tervale::level {
 
 namespace {
 
-constexpr std::uint8_t NatureListIndex = 4;
-constexpr std::uint8_t NaturePlayer = Player::Nature;
-
 struct Kind {
     const char* name;
     std::uint8_t unitId1;
@@ -47,16 +44,6 @@ constexpr std::array<Kind, 21> PlayerKinds{{
 constexpr std::array<const char*, 4> PlayerPrefixes{"Blue ", "Red ", "Yellow ", "Green "};
 
 } // namespace
-
-std::uint8_t ListIndexToPlayer(std::uint8_t listIndex)
-{
-    return listIndex == NatureListIndex ? NaturePlayer : listIndex;
-}
-
-std::uint8_t PlayerToListIndex(std::uint8_t player)
-{
-    return player == NaturePlayer ? NatureListIndex : player;
-}
 
 void ObjectCatalogue::Resize(int upperBound)
 {

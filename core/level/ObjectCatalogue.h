@@ -24,8 +24,15 @@ struct CatalogueEntry {
 
 // A record stores the owner Nature as 255, the owner list as position 4; every
 // other value is the same in both forms.
-std::uint8_t ListIndexToPlayer(std::uint8_t listIndex);
-std::uint8_t PlayerToListIndex(std::uint8_t player);
+inline constexpr std::uint8_t NatureListIndex = 4;
+constexpr std::uint8_t ListIndexToPlayer(std::uint8_t listIndex)
+{
+    return listIndex == NatureListIndex ? std::uint8_t{Player::Nature} : listIndex;
+}
+constexpr std::uint8_t PlayerToListIndex(std::uint8_t player)
+{
+    return player == Player::Nature ? NatureListIndex : player;
+}
 
 // The catalogue of named object kinds, indexed 0..CatalogueUpperBound. It is
 // built or read once at start-up and not changed afterwards.

@@ -1,5 +1,6 @@
 #include "mapview/MarkerPainter.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -220,7 +221,11 @@ void PaintMarkers(const level::ObjectTable& objects, const MapState& state, MapI
         return;
     }
     std::uint32_t* pixels = image.PaintBuffer();
-    ForEachMarker(objects, state, [&image, pixels](int x, int y, const LookPixels& look) {
+    // What the view repaints already, and the box of the markers that change
+    // a pixel outside it, kept here and marked once at the end.
+    const PixelRect repainted = image.Changed();
+    PixelRect changed{MapImage::Width, MapImage::Height, 0, 0};
+    ForEachMarker(objects, state, [&image, &changed, &repainted, pixels](int x, int y, const LookPixels& look) {
         if (x < 1 || y < 1 || x > MapImage::Width - 2 || y > MapImage::Height - 2) {
             PaintMarkerPixels(x, y, look, image); // clipped pixel by pixel at the picture's edge
             return;
@@ -229,8 +234,8 @@ void PaintMarkers(const level::ObjectTable& objects, const MapState& state, MapI
         const std::uint32_t corner = look.cornerPixel;
         const std::uint32_t edge = look.edgePixel;
         const std::uint32_t centre = look.centrePixel;
-        const PixelRect& changed = image.Changed();
-        if (x - 1 >= changed.Left && y - 1 >= changed.Top && x + 2 <= changed.Right && y + 2 <= changed.Bottom) {
+        if (x - 1 >= repainted.Left && y - 1 >= repainted.Top && x + 2 <= repainted.Right &&
+            y + 2 <= repainted.Bottom) {
             // Already within what the view repaints (after a full repaint,
             // every marker): stored without reading the pixels under it.
             PutMarkerRow(above, corner, edge);
@@ -243,9 +248,15 @@ void PaintMarkers(const level::ObjectTable& objects, const MapState& state, MapI
         differs |= PutMarkerRow(above + MapImage::RowPixels, edge, centre, edge);
         differs |= PutMarkerRow(above + 2 * MapImage::RowPixels, corner, edge, corner);
         if (differs != 0) {
-            image.MarkChanged(x - 1, y - 1, x + 2, y + 2);
+            changed.Left = std::min(changed.Left, x - 1);
+            changed.Top = std::min(changed.Top, y - 1);
+            changed.Right = std::max(changed.Right, x + 2);
+            changed.Bottom = std::max(changed.Bottom, y + 2);
         }
     });
+    if (changed.Left < changed.Right) {
+        image.MarkChanged(changed.Left, changed.Top, changed.Right, changed.Bottom);
+    }
     memo.valid = !terrainPainted;
     memo.revision = image.Revision();
     if (memo.valid) {
