@@ -193,15 +193,38 @@ void InvalidateUnderMarker(ColourCache& cache, int posX, int posY)
     }
 }
 
-// The pixel word a cell was last painted in, without a branch, as
-// PixelsOfCells works it out: its key's land colour, or its shade of water.
+// The pixel word of each key as PixelsOfCells works it out: its land
+// colour, or for water (key 0) nothing but the opaque bits, its shade being
+// added from the cache.
+constexpr std::array<std::uint32_t, 256> KeyPixels = [] {
+    std::array<std::uint32_t, 256> pixels{};
+    for (std::size_t key = 0; key < pixels.size(); ++key) {
+        pixels[key] = MapImage::ToPixel(ColourOfKey(static_cast<int>(key)));
+    }
+    return pixels;
+}();
+
+// The pixel word a cell was last painted in, without a branch: land and
+// water come in no order, and a branch on them would be mispredicted often.
 inline std::uint32_t GroundPixel(const std::int16_t* keys, const std::uint8_t* shades, std::size_t cell)
 {
-    const int key = keys[cell];
-    const int redBlue = std::max(48 - key, 0);
-    const int green = std::max(key, 32);
-    const auto land = static_cast<std::uint32_t>(redBlue << 16 | green << 8 | redBlue);
-    return (key >= 1 ? land : std::uint32_t{shades[cell]}) | MapImage::Opaque;
+    const auto key = static_cast<std::uint8_t>(keys[cell]); // 0..255 once the terrain is up to date
+    const std::uint32_t water = 0U - static_cast<std::uint32_t>(key == 0);
+    return KeyPixels[key] | (std::uint32_t{shades[cell]} & water);
+}
+
+// The ground of cells (left, top), (right, top), (left, bottom) and
+// (right, bottom), 0-based, over a marker's 3 × 3 pixels from out: the first
+// column and row in the left and top cells, the others in the right and
+// bottom ones.
+struct GroundCorners {
+    std::uint32_t upperLeft, upperRight, lowerLeft, lowerRight;
+};
+inline GroundCorners GroundOf(const std::int16_t* keys, const std::uint8_t* shades, std::size_t left, std::size_t right,
+                              std::size_t top, std::size_t bottom)
+{
+    return {GroundPixel(keys, shades, top * Size + left), GroundPixel(keys, shades, top * Size + right),
+            GroundPixel(keys, shades, bottom * Size + left), GroundPixel(keys, shades, bottom * Size + right)};
 }
 
 // Paints the ground back over the markers of objects that moved or went, in
@@ -216,57 +239,59 @@ bool RestoreGround(MapState& state, MapImage& image)
     const std::int16_t* keys = state.Cache.Keys();
     const std::uint8_t* shades = state.Cache.Shades();
     std::uint32_t* pixels = image.PaintBuffer();
-    // The box of everything restored, marked changed once at the end.
-    int boxLeft = MapImage::Width;
-    int boxTop = MapImage::Height;
-    int boxRight = 0;
-    int boxBottom = 0;
+    // The positions' box, marked changed once at the end.
+    int lowX = 255;
+    int lowY = 255;
+    int highX = 0;
+    int highY = 0;
     for (const auto& [posX, posY] : state.VacatedMarkers) {
+        lowX = std::min<int>(lowX, posX);
+        lowY = std::min<int>(lowY, posY);
+        highX = std::max<int>(highX, posX);
+        highY = std::max<int>(highY, posY);
+        if (posX >= 2 && posY >= 2) {
+            // Within the picture whole: three pixels each way from 2 × Pos − 3,
+            // the first in its cell, the other two in the next pixel's.
+            const auto x0 = static_cast<std::size_t>(2 * posX - 3);
+            const auto y0 = static_cast<std::size_t>(2 * posY - 3);
+            const GroundCorners ground =
+                GroundOf(keys, shades, x0 / CellPixels, (x0 + 2) / CellPixels, y0 / CellPixels, (y0 + 2) / CellPixels);
+            std::uint32_t* out = pixels + y0 * MapImage::RowPixels + x0;
+            out[0] = ground.upperLeft;
+            out[1] = ground.upperRight;
+            out[2] = ground.upperRight;
+            for (std::size_t row = 1; row <= 2; ++row) {
+                out[row * MapImage::RowPixels] = ground.lowerLeft;
+                out[row * MapImage::RowPixels + 1] = ground.lowerRight;
+                out[row * MapImage::RowPixels + 2] = ground.lowerRight;
+            }
+            continue;
+        }
+        // At the top or left edge: cut to the picture pixel by pixel.
         const MarkerSpan across = MarkerPixels(posX);
         const MarkerSpan down = MarkerPixels(posY);
         if (across.last < across.first || down.last < down.first) {
             continue;
         }
-        boxLeft = std::min(boxLeft, across.first);
-        boxTop = std::min(boxTop, down.first);
-        boxRight = std::max(boxRight, across.last + 1);
-        boxBottom = std::max(boxBottom, down.last + 1);
-        // Three pixels each way lie in one cell or two: the first pixel in the
-        // cell of the first, the other two in the cell of the centre.
-        const auto left = static_cast<std::size_t>(across.first / CellPixels);
-        const auto right = static_cast<std::size_t>(across.last / CellPixels);
-        const auto top = static_cast<std::size_t>(down.first / CellPixels) * Size;
-        const auto bottom = static_cast<std::size_t>(down.last / CellPixels) * Size;
-        const std::uint32_t upperLeft = GroundPixel(keys, shades, top + left);
-        const std::uint32_t upperRight = GroundPixel(keys, shades, top + right);
-        const std::uint32_t lowerLeft = GroundPixel(keys, shades, bottom + left);
-        const std::uint32_t lowerRight = GroundPixel(keys, shades, bottom + right);
-        if (across.last - across.first == 2 && down.last - down.first == 2) {
-            // Away from the picture's edges: nine straight stores.
-            std::uint32_t* out = pixels + MapImage::Offset(across.first, down.first);
-            out[0] = upperLeft;
-            out[1] = upperRight;
-            out[2] = upperRight;
-            for (std::size_t row = 1; row <= 2; ++row) {
-                out[row * MapImage::RowPixels] = lowerLeft;
-                out[row * MapImage::RowPixels + 1] = lowerRight;
-                out[row * MapImage::RowPixels + 2] = lowerRight;
-            }
-            continue;
-        }
-        const int topRow = down.first / CellPixels;
-        const int leftColumn = across.first / CellPixels;
+        const auto leftColumn = static_cast<std::size_t>(across.first / CellPixels);
+        const auto topRow = static_cast<std::size_t>(down.first / CellPixels);
+        const GroundCorners ground =
+            GroundOf(keys, shades, leftColumn, static_cast<std::size_t>(across.last / CellPixels), topRow,
+                     static_cast<std::size_t>(down.last / CellPixels));
         for (int py = down.first; py <= down.last; ++py) {
-            const bool upper = py / CellPixels == topRow;
+            const bool upper = static_cast<std::size_t>(py / CellPixels) == topRow;
             std::uint32_t* out = pixels + MapImage::Offset(0, py);
             for (int px = across.first; px <= across.last; ++px) {
-                const bool first = px / CellPixels == leftColumn;
-                out[px] = upper ? (first ? upperLeft : upperRight) : (first ? lowerLeft : lowerRight);
+                const bool first = static_cast<std::size_t>(px / CellPixels) == leftColumn;
+                out[px] = upper ? (first ? ground.upperLeft : ground.upperRight)
+                                : (first ? ground.lowerLeft : ground.lowerRight);
             }
         }
     }
-    if (boxLeft < boxRight) {
-        image.MarkChanged(boxLeft, boxTop, boxRight, boxBottom);
+    const MarkerSpan across{MarkerPixels(lowX).first, MarkerPixels(highX).last};
+    const MarkerSpan down{MarkerPixels(lowY).first, MarkerPixels(highY).last};
+    if (across.first <= across.last && down.first <= down.last) {
+        image.MarkChanged(across.first, down.first, across.last + 1, down.last + 1);
     }
     state.VacatedMarkers.clear();
     return true;
