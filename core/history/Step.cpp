@@ -104,22 +104,23 @@ unsigned DifferingFields(const ObjectRecord& a, const ObjectRecord& b)
     return first8 | (a.Direction != b.Direction ? 1U << 8U : 0U);
 }
 
-// Whether two records' ExtraData differ: its 46 bytes compared as six words,
-// the last two overlapping, without a call.
+// Whether two records' ExtraData differ: its 46 bytes compared as three
+// 16-byte vectors, the last two overlapping, without a call.
 bool ExtraDiffers(const ObjectRecord& a, const ObjectRecord& b)
 {
     static_assert(offsetof(ObjectRecord, ExtraData) == ObjectRecord::FieldCount && ObjectRecord::ExtraDataSize == 46);
+    using Bytes16 = std::uint64_t __attribute__((vector_size(16)));
     const auto* x = reinterpret_cast<const unsigned char*>(&a) + ObjectRecord::FieldCount;
     const auto* y = reinterpret_cast<const unsigned char*>(&b) + ObjectRecord::FieldCount;
-    std::uint64_t differs = 0;
-    for (const std::size_t at : {0U, 8U, 16U, 24U, 32U, 38U}) {
-        std::uint64_t u = 0;
-        std::uint64_t v = 0;
+    Bytes16 differs{};
+    for (const std::size_t at : {0U, 16U, 30U}) {
+        Bytes16 u;
+        Bytes16 v;
         std::memcpy(&u, x + at, sizeof u);
         std::memcpy(&v, y + at, sizeof v);
         differs |= u ^ v;
     }
-    return differs != 0;
+    return (differs[0] | differs[1]) != 0;
 }
 
 // What one kept field's values before and after, over the changed slots,
@@ -179,9 +180,11 @@ void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objec
     // stored: an operation on many objects at once changes hundreds. The
     // gathering lists are kept from step to step.
     static thread_local std::vector<std::uint16_t> changed;
+    static thread_local std::vector<std::uint32_t> changedAt; // their records' offsets in bytes
     static thread_local std::vector<std::uint16_t> extraChanged;
     static thread_local std::vector<std::uint8_t> columns;
     changed.resize(ObjectTable::SlotCount);
+    changedAt.resize(ObjectTable::SlotCount);
     extraChanged.clear();
     std::size_t found = 0;
     unsigned mask = 0;
@@ -194,6 +197,7 @@ void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objec
             const bool extra = ExtraDiffers(old[i], now[i]);
             // Written always and counted only when changed: no branch on the slot.
             changed[found] = static_cast<std::uint16_t>(i);
+            changedAt[found] = static_cast<std::uint32_t>(static_cast<std::size_t>(i) * sizeof(ObjectRecord));
             found += (differs != 0 || extra) ? 1 : 0;
             mask |= differs;
             if (extra) {
@@ -211,14 +215,22 @@ void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objec
         }
     }
     // Each kept field's values before, then after, over the changed slots.
+    // Gathered field by field from copies of the kept places: a byte stored
+    // into the columns could otherwise be any member, to be read again.
     const std::size_t count = found;
-    columns.resize(count * 2 * m_fieldCount);
-    for (std::size_t k = 0; k < count; ++k) {
-        const auto* was = reinterpret_cast<const std::uint8_t*>(old + changed[k]);
-        const auto* is = reinterpret_cast<const std::uint8_t*>(now + changed[k]);
-        for (std::size_t j = 0; j < m_fieldCount; ++j) {
-            columns[2 * j * count + k] = was[m_kept[j]];
-            columns[(2 * j + 1) * count + k] = is[m_kept[j]];
+    const std::size_t fieldCount = m_fieldCount;
+    const Fields kept = m_kept;
+    columns.resize(count * 2 * fieldCount);
+    std::uint8_t* pair = columns.data();
+    const std::uint32_t* offsets = changedAt.data();
+    const auto* oldBytes = reinterpret_cast<const std::uint8_t*>(old);
+    const auto* nowBytes = reinterpret_cast<const std::uint8_t*>(now);
+    for (std::size_t j = 0; j < fieldCount; ++j, pair += 2 * count) {
+        const std::uint8_t* was = oldBytes + kept[j];
+        const std::uint8_t* is = nowBytes + kept[j];
+        for (std::size_t k = 0; k < count; ++k) {
+            pair[k] = was[offsets[k]];
+            pair[count + k] = is[offsets[k]];
         }
     }
     // The form of each column, then the listed ones' values in one list.
