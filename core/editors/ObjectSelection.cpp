@@ -1,7 +1,6 @@
 #include "editors/ObjectSelection.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cctype>
 #include <set>
@@ -228,48 +227,32 @@ SelectionResult MoveObjects(shell::ProgramState& state, const SlotSet& chosen, i
 {
     SelectionResult result;
     level::ObjectTable& objects = state.Level.Objects;
-    // The used slots' positions' box decides whether all stay on the map; only
-    // a refusal counts the objects that would leave.
-    int lowX = MaxPosition;
-    int lowY = MaxPosition;
-    int highX = 0;
-    int highY = 0;
+    int leaving = 0;
+    int firstLeaving = 0;
     chosen.ForEach([&](int slot) {
         const ObjectRecord& record = objects.Record(slot);
         if (record.IsFree()) {
             return;
         }
         ++result.Count;
-        lowX = std::min<int>(lowX, record.PosX);
-        lowY = std::min<int>(lowY, record.PosY);
-        highX = std::max<int>(highX, record.PosX);
-        highY = std::max<int>(highY, record.PosY);
+        if (!OnMap(record.PosX + dx) || !OnMap(record.PosY + dy)) {
+            firstLeaving = leaving++ == 0 ? slot : firstLeaving;
+        }
     });
     const std::string by = "(" + std::to_string(dx) + ", " + std::to_string(dy) + ")";
-    if (result.Count > 0 && !(OnMap(lowX + dx) && OnMap(highX + dx) && OnMap(lowY + dy) && OnMap(highY + dy))) {
-        int leaving = 0;
-        int firstLeaving = 0;
-        chosen.ForEach([&](int slot) {
-            const ObjectRecord& record = objects.Record(slot);
-            if (!record.IsFree() && (!OnMap(record.PosX + dx) || !OnMap(record.PosY + dy))) {
-                firstLeaving = leaving++ == 0 ? slot : firstLeaving;
-            }
-        });
+    if (leaving > 0) {
         result.Refused = true;
         result.Message = "Moving " + Objects(result.Count) + " by " + by + " would take " + std::to_string(leaving) +
                          " off the map (slot " + std::to_string(firstLeaving) + " first); nothing was moved";
         return result;
     }
-    // Each old marker's place is left for the next redraw to paint the ground back.
-    auto& vacated = state.Map.VacatedMarkers;
-    std::size_t at = vacated.size();
-    vacated.resize(at + static_cast<std::size_t>(result.Count));
+    state.Map.VacatedMarkers.reserve(state.Map.VacatedMarkers.size() + static_cast<std::size_t>(result.Count));
     chosen.ForEach([&](int slot) {
         ObjectRecord& record = objects.Record(slot);
         if (record.IsFree()) {
             return;
         }
-        vacated[at++] = {record.PosX, record.PosY};
+        EraseMarker(state, record);
         record.PosX = static_cast<std::uint8_t>(record.PosX + dx);
         record.PosY = static_cast<std::uint8_t>(record.PosY + dy);
     });

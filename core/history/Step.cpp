@@ -1,6 +1,5 @@
 #include "history/Step.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>

@@ -92,13 +92,7 @@ const LookPixels& LookOf(const level::ObjectRecord& record, int slot, const MapS
     // with & rather than &&, so that they cost no branches.
     const bool blueOwn = (record.Player == level::Player::Blue) & (record.UnitId2 < 3) & (record.UnitId1 < 20);
     look = blueOwn ? static_cast<std::uint8_t>(BlueLook) : look;
-    // Its bit among the slots selected together, read without a branch (a
-    // slot out of range, never drawn, reads a bit of the last word and is cut off).
-    const auto bit = static_cast<std::size_t>(slot - 1);
-    const std::size_t word = std::min(bit / 64, SlotSet::WordCount - 1);
-    const bool together =
-        (bit < level::ObjectTable::SlotCount) & (((state.SelectedObjects.Bits()[word] >> (bit % 64)) & 1U) != 0);
-    const bool selected = (slot == state.SelectedObject) | together;
+    const bool selected = (slot == state.SelectedObject) | state.SelectedObjects.Contains(slot);
     look = selected ? static_cast<std::uint8_t>(SelectedLook) : look;
     look = slot == state.HoverObject ? static_cast<std::uint8_t>(HoveredLook) : look;
     return LookTable[look];
