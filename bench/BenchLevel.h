@@ -42,4 +42,23 @@ inline void FillLevel(shell::ProgramState& state)
     state.Map.HoverObject = 20;
 }
 
+// The full repaint the map's benchmarks are set against: every cell and marker
+// of the level above drawn again into a picture that already shows it.
+struct FullRepaint {
+    FullRepaint()
+    {
+        FillLevel(state);
+        Draw();
+    }
+    void Draw()
+    {
+        state.Map.Cache.InvalidateAll();
+        mapview::RedrawMap(state.Level, state.Map, state.Random, image, host);
+    }
+
+    shell::ProgramState state;
+    mapview::MapImage image;
+    shell::SilentHost host;
+};
+
 } // namespace tervale::bench

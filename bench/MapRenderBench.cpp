@@ -33,13 +33,9 @@ BENCHMARK(BM_FillFloor);
 
 void BM_FullRepaint(benchmark::State& run)
 {
-    shell::ProgramState state;
-    FillLevel(state);
-    mapview::MapImage image;
-    shell::SilentHost host;
+    bench::FullRepaint repaint;
     for (auto _ : run) {
-        state.Map.Cache.InvalidateAll();
-        mapview::RedrawMap(state.Level, state.Map, state.Random, image, host);
+        repaint.Draw();
         benchmark::ClobberMemory();
     }
 }

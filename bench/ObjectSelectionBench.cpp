@@ -1,6 +1,9 @@
 // Operations on all 1000 objects selected together, each with its undo step
-// and the redraw it ends with, against BM_FullRepaint of the same run: every
-// one should cost at most one full repaint. The level is the full repaint's.
+// and the redraw it ends with, against a full repaint: every one should cost
+// at most one. The level is the full repaint's. Each benchmark also times a
+// full repaint after every operation and reports its mean as the counter
+// FullRepaint, so an operation and its floor are measured seconds apart, not
+// minutes: on a machine whose speed drifts, the ratio of the two is steadier.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -33,11 +36,18 @@ struct SelectionBench {
     editors::SelectionEditor editor{state, host, &history};
 };
 
+double Seconds(Clock::time_point start, Clock::time_point end)
+{
+    return std::chrono::duration<double>(end - start).count();
+}
+
 // Times operation alone; prepare (when set) runs untimed before each, and
-// undo (when set) untimed after each.
+// undo (when set) untimed after each. Then times the floor's full repaint.
 void Run(benchmark::State& run, SelectionBench& bench, const std::function<void(int)>& operation, bool undo,
          const std::function<void()>& prepare = {})
 {
+    bench::FullRepaint floor;
+    double floorSeconds = 0;
     int step = 0;
     for (auto _ : run) {
         if (prepare) {
@@ -45,11 +55,15 @@ void Run(benchmark::State& run, SelectionBench& bench, const std::function<void(
         }
         const auto start = Clock::now();
         operation(step++);
-        run.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        run.SetIterationTime(Seconds(start, Clock::now()));
         if (undo) {
             bench.history.Undo();
         }
+        const auto floorStart = Clock::now();
+        floor.Draw();
+        floorSeconds += Seconds(floorStart, Clock::now());
     }
+    run.counters["FullRepaint"] = benchmark::Counter(floorSeconds, benchmark::Counter::kAvgIterations);
 }
 
 // The arrow keys' move, by one position unit there and back (the level's

@@ -34,8 +34,12 @@ public:
             if (run.run_type == Run::RT_Iteration || median) {
                 // A benchmark run with arguments is named with them: BM_X/8.
                 const std::string& args = run.run_name.args;
-                m_times[run.run_name.function_name + (args.empty() ? "" : "/" + args)] =
-                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                const std::string name = run.run_name.function_name + (args.empty() ? "" : "/" + args);
+                m_times[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                // A floor a benchmark times itself, in seconds: BM_X:Counter.
+                for (const auto& [counter, value] : run.counters) {
+                    m_times[name + ":" + counter] = value;
+                }
             }
         }
         ConsoleReporter::ReportRuns(runs);
