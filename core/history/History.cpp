@@ -33,7 +33,7 @@ bool History::End()
         return false;
     }
     Step step = Step::Capture(std::move(m_name), m_parts, m_committed, m_state.Level, m_selectionAtBegin,
-                              Selection::Of(m_state.Map));
+                              Selection::Of(m_state.Map), m_position > 0 ? &m_steps[m_position - 1] : nullptr);
     m_name.clear();
     if (step.Empty()) {
         return false;

@@ -67,22 +67,51 @@ std::size_t HeaderBytes(const level::LevelHeader& header)
 } // namespace
 
 Step Step::Capture(std::string name, Parts parts, const LevelContent& committed, const level::Level& level,
-                   Selection before, Selection after)
+                   const Selection& before, const Selection& after, const Step* previous)
 {
     Step step;
     step.m_name = std::move(name);
-    step.m_selectionBefore = before;
-    step.m_selectionAfter = after;
     if (Has(parts, Parts::Heights)) {
         step.m_heights = HeightDelta::Between(committed.Map, level.Map);
     }
+    mapview::SlotSet changed;
     if (Has(parts, Parts::Objects)) {
-        step.CaptureObjects(committed.Objects, level.Objects);
+        changed = step.CaptureObjects(committed.Objects, level.Objects);
     }
     if (Has(parts, Parts::Header) && !committed.Header.SameContent(level.Header)) {
         step.m_header = std::make_unique<HeaderChange>(HeaderChange{committed.Header, level.Header});
     }
+
+    const SharedSlots none;
+    const SharedSlots& lastSlots = previous != nullptr ? previous->m_slots : none;
+    const SharedSlots& lastSelected = previous != nullptr ? previous->m_selectionAfter.Together : none;
+    step.m_slots = step.Share(changed, {&lastSelected, &lastSlots});
+    step.m_selectionBefore = {before.Selected, before.Hovered,
+                              step.Share(before.Together, {&step.m_slots, &lastSelected, &lastSlots})};
+    step.m_selectionAfter = {after.Selected, after.Hovered,
+                             step.Share(after.Together, {&step.m_selectionBefore.Together, &step.m_slots})};
     return step;
+}
+
+Step::SharedSlots Step::Share(const mapview::SlotSet& set, std::initializer_list<const SharedSlots*> candidates)
+{
+    if (set.Empty()) {
+        return nullptr;
+    }
+    for (const SharedSlots* candidate : candidates) {
+        if (*candidate && **candidate == set) {
+            return *candidate;
+        }
+    }
+    // The set and the count of its owners in one block.
+    m_setBytes = static_cast<std::uint16_t>(m_setBytes + sizeof(mapview::SlotSet) + 2 * sizeof(long));
+    return std::make_shared<const mapview::SlotSet>(set);
+}
+
+const mapview::SlotSet& Step::Slots() const
+{
+    static const mapview::SlotSet none;
+    return m_slots ? *m_slots : none;
 }
 
 namespace {
@@ -169,7 +198,7 @@ mapview::SlotSet SlotsOf(const std::vector<std::uint16_t>& slots)
 
 } // namespace
 
-void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objects)
+mapview::SlotSet Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objects)
 {
     static_assert(offsetof(ObjectRecord, Direction) == 8, "the nine fields are the record's first bytes");
     const ObjectRecord* old = &committed.Record(1);
@@ -205,12 +234,12 @@ void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objec
         }
     }
     changed.resize(found);
-    m_slotCount = found;
-    m_slots = SlotsOf(changed);
+    m_slotCount = static_cast<std::uint16_t>(found);
     m_fieldCount = 0;
     for (std::uint8_t f = 0; f < ObjectRecord::FieldCount; ++f) {
         if ((mask >> f & 1U) != 0) {
-            m_kept[m_fieldCount++] = f;
+            m_kept[m_fieldCount] = f;
+            ++m_fieldCount;
         }
     }
     // Each kept field's values before, then after, over the changed slots.
@@ -252,13 +281,15 @@ void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objec
         }
         listed += (was.kind == ColumnKind::Listed ? count : 0) + (is.kind == ColumnKind::Listed ? count : 0);
     }
+    static_assert((2 * ObjectRecord::FieldCount - 1) * ObjectTable::SlotCount <= UINT16_MAX,
+                  "a listed column's offset fits its field");
     m_fieldValues.resize(listed);
     std::size_t at = 0;
     for (std::size_t j = 0; j < m_fieldCount; ++j) {
         for (std::size_t side = 0; side < 2; ++side) {
             Column& column = m_columns[j][side];
             if (column.kind == ColumnKind::Listed) {
-                column.offset = static_cast<std::uint32_t>(at);
+                column.offset = static_cast<std::uint16_t>(at);
                 std::memcpy(m_fieldValues.data() + at, columns.data() + (2 * j + side) * count, count);
                 at += count;
             }
@@ -268,6 +299,7 @@ void Step::CaptureObjects(const ObjectTable& committed, const ObjectTable& objec
     for (const std::uint16_t i : extraChanged) {
         m_extras.push_back(ExtraChange{static_cast<std::uint16_t>(i + 1), old[i].ExtraData, now[i].ExtraData});
     }
+    return SlotsOf(changed);
 }
 
 void Step::PutKeptFields(std::size_t k, bool before, const ObjectRecord& other, ObjectRecord& record) const
@@ -298,7 +330,7 @@ bool Step::Empty() const
 void Step::Commit(const level::Level& level, LevelContent& committed) const
 {
     m_heights.Copy(level.Map, committed.Map);
-    m_slots.ForEach([&](int slot) { committed.Objects.Record(slot) = level.Objects.Record(slot); });
+    Slots().ForEach([&](int slot) { committed.Objects.Record(slot) = level.Objects.Record(slot); });
     if (m_header) {
         Restore(committed.Header, level.Header);
     }
@@ -312,7 +344,7 @@ void Step::InvalidateMarkers(bool before, const ObjectTable& objects, const Obje
         return;
     }
     std::size_t k = 0;
-    m_slots.ForEach([&](int slot) {
+    Slots().ForEach([&](int slot) {
         const ObjectRecord& shown = objects.Record(slot);
         ObjectRecord coming = shown;
         PutKeptFields(k++, before, committed.Record(slot), coming);
@@ -328,7 +360,7 @@ void Step::Apply(bool before, level::Level& level, LevelContent& committed, mapv
     // Fields and ExtraData the step did not change are as they were then: the
     // steps after this one have been undone, or this one redone, in order.
     std::size_t k = 0;
-    m_slots.ForEach(
+    Slots().ForEach(
         [&](int slot) { PutKeptFields(k++, before, committed.Objects.Record(slot), level.Objects.Record(slot)); });
     for (const ExtraChange& extra : m_extras) {
         level.Objects.Record(extra.Slot).ExtraData = before ? extra.Before : extra.After;
@@ -337,15 +369,15 @@ void Step::Apply(bool before, level::Level& level, LevelContent& committed, mapv
         Restore(level.Header, before ? m_header->Before : m_header->After);
     }
     Commit(level, committed);
-    const Selection& selection = before ? m_selectionBefore : m_selectionAfter;
+    const KeptSelection& selection = before ? m_selectionBefore : m_selectionAfter;
     map.SelectedObject = selection.Selected;
     map.HoverObject = selection.Hovered;
-    map.SelectedObjects = selection.Together;
+    map.SelectedObjects = selection.Together ? *selection.Together : mapview::SlotSet{};
 }
 
 std::size_t Step::Bytes() const
 {
-    std::size_t bytes = sizeof(Step) + StringBytes(m_name) + m_heights.Bytes() + m_fieldValues.capacity() +
+    std::size_t bytes = sizeof(Step) + StringBytes(m_name) + m_heights.Bytes() + m_setBytes + m_fieldValues.capacity() +
                         m_extras.capacity() * sizeof(ExtraChange);
     if (m_header) {
         bytes += HeaderBytes(m_header->Before) + HeaderBytes(m_header->After);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,8 +58,10 @@ struct Selection {
 class Step {
 public:
     // What changed in the given parts from the committed content to the level, under a name.
+    // Sets of slots equal to those the previous step keeps (when given) are
+    // shared with it rather than kept again.
     static Step Capture(std::string name, Parts parts, const LevelContent& committed, const level::Level& level,
-                        Selection before, Selection after);
+                        const Selection& before, const Selection& after, const Step* previous = nullptr);
 
     // True when the level content did not change (the selection alone does not make a step).
     bool Empty() const;
@@ -100,7 +103,7 @@ private:
     struct Column {
         ColumnKind kind = ColumnKind::Same;
         std::uint8_t value = 0;   // Same: the value; Shifted: what is added to the other side's value
-        std::uint32_t offset = 0; // Listed: where its values start in m_fieldValues
+        std::uint16_t offset = 0; // Listed: where its values start in m_fieldValues
     };
     struct ExtraChange {
         std::uint16_t Slot;
@@ -111,7 +114,20 @@ private:
         level::LevelHeader Before;
         level::LevelHeader After;
     };
-    void CaptureObjects(const level::ObjectTable& committed, const level::ObjectTable& objects);
+    // A set of slots the step keeps, shared with the steps around it that
+    // keep the same set, so a run of moves of one selection keeps it once;
+    // none when the set is empty. A step thus takes a few hundred bytes of
+    // new memory, and in a long session every new page costs.
+    using SharedSlots = std::shared_ptr<const mapview::SlotSet>;
+    struct KeptSelection {
+        int Selected = 0;
+        int Hovered = 0;
+        SharedSlots Together;
+    };
+    // The set as one of the candidates holds it, or else a new one.
+    SharedSlots Share(const mapview::SlotSet& set, std::initializer_list<const SharedSlots*> candidates);
+    const mapview::SlotSet& Slots() const;
+    mapview::SlotSet CaptureObjects(const level::ObjectTable& committed, const level::ObjectTable& objects);
     void InvalidateMarkers(bool before, const level::ObjectTable& objects, const level::ObjectTable& committed,
                            mapview::ColourCache& cache) const;
     // Puts the kept fields of the k-th changed slot, as they were before or
@@ -122,16 +138,17 @@ private:
 
     std::string m_name;
     HeightDelta m_heights;
-    mapview::SlotSet m_slots;     // the changed slots
-    std::size_t m_slotCount = 0;  // how many
-    Fields m_kept{};              // the kept fields' places, ascending
-    std::size_t m_fieldCount = 0; // how many fields are kept
+    SharedSlots m_slots;           // the changed slots
+    std::uint16_t m_slotCount = 0; // how many
+    std::uint16_t m_setBytes = 0;  // the sets this step made
+    Fields m_kept{};               // the kept fields' places, ascending
+    std::uint8_t m_fieldCount = 0; // how many fields are kept
     std::array<std::array<Column, 2>, level::ObjectRecord::FieldCount> m_columns{}; // kept field's, before and after
     std::vector<std::uint8_t> m_fieldValues;                                        // the listed columns' values
     std::vector<ExtraChange> m_extras;
     std::unique_ptr<HeaderChange> m_header;
-    Selection m_selectionBefore;
-    Selection m_selectionAfter;
+    KeptSelection m_selectionBefore;
+    KeptSelection m_selectionAfter;
 };
 
 } // namespace tervale::history

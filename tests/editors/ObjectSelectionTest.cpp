@@ -374,6 +374,70 @@ TEST_F(ObjectSelectionTest, AMoveUndoesAndRedoesExactlyAfterAnEditOutsideAnyStep
     EXPECT_TRUE(state.Level.Objects == after);
 }
 
+// Steps share the sets of slots they keep with the step before them, so a
+// run of moves of one selection keeps the set once; through selections that
+// change between steps, and back to one seen before, undo and redo still give
+// every step's selection exactly.
+TEST_F(ObjectSelectionTest, StepsShareTheirSlotSetsAndStillRestoreEverySelection)
+{
+    history::History history(state, host);
+    SelectionEditor editor(state, host, &history);
+    for (int slot = 1; slot <= 60; ++slot) {
+        Place(slot, 2, 1, 0, 40 + slot, 100 + slot % 9);
+    }
+    history.Clear();
+    editor.SelectAll();
+    ASSERT_TRUE(editor.Move(1, 0).Done);
+    const std::size_t first = history.Bytes();
+    EXPECT_LT(first, sizeof(history::Step) + 2 * sizeof(mapview::SlotSet)) << "the changed slots and the selection";
+    ASSERT_TRUE(editor.Move(0, 1).Done);
+    EXPECT_LE(history.Bytes() - first + sizeof(mapview::SlotSet), first) << "a further move keeps no set";
+
+    // Each step's selection, then its operation; undone, a step gives back
+    // the objects before it and the selection at its start.
+    const struct {
+        std::function<void()> select;
+        std::function<void()> operate;
+    } steps[] = {
+        {[&] {
+             editor.SelectBox({20, 45, 30, 60}, SelectMode::Replace);
+         },
+         [&] { editor.Move(2, 2); }},
+        {[&] { editor.Toggle(5); }, [&] { editor.SetOwner(Player::Red); }},
+        {[] {}, [&] { editor.Move(-1, 0); }},
+        {[&] { editor.SelectAll(); }, [&] { editor.Move(0, -2); }},
+        {[&] { editor.ClearSelection(); },
+         [&] {
+             history.Begin("Edit", history::Parts::Objects);
+             Record(3).PosX = 77;
+             history.End();
+         }},
+        {[&] { editor.SelectAll(); }, [&] { editor.Delete(); }},
+    };
+    std::vector<level::ObjectTable> objects = {state.Level.Objects};
+    std::vector<history::Selection> atStart;
+    std::vector<history::Selection> atEnd;
+    for (const auto& step : steps) {
+        step.select();
+        atStart.push_back(history::Selection::Of(state.Map));
+        const std::size_t count = history.UndoCount();
+        step.operate();
+        ASSERT_EQ(history.UndoCount(), count + 1);
+        objects.push_back(state.Level.Objects);
+        atEnd.push_back(history::Selection::Of(state.Map));
+    }
+    for (std::size_t k = atStart.size(); k > 0; --k) {
+        ASSERT_TRUE(history.Undo());
+        EXPECT_TRUE(state.Level.Objects == objects[k - 1]) << "undid step " << k;
+        EXPECT_TRUE(history::Selection::Of(state.Map) == atStart[k - 1]) << "undid step " << k;
+    }
+    for (std::size_t k = 0; k < atEnd.size(); ++k) {
+        ASSERT_TRUE(history.Redo());
+        EXPECT_TRUE(state.Level.Objects == objects[k + 1]) << "redid step " << k + 1;
+        EXPECT_TRUE(history::Selection::Of(state.Map) == atEnd[k]) << "redid step " << k + 1;
+    }
+}
+
 // Moving or deleting many objects paints the ground back under their old
 // markers: the picture is then what a fresh draw of the level shows, water's
 // shades included, at the map's edges as in the middle.
