@@ -5,6 +5,7 @@
 #include <cctype>
 #include <set>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -227,35 +228,43 @@ SelectionResult MoveObjects(shell::ProgramState& state, const SlotSet& chosen, i
 {
     SelectionResult result;
     level::ObjectTable& objects = state.Level.Objects;
+    auto& vacated = state.Map.VacatedMarkers;
+    const std::size_t vacatedBefore = vacated.size();
+    vacated.reserve(vacatedBefore + static_cast<std::size_t>(chosen.Count()));
+    // Moved in one pass over the records, and put back if any would leave the
+    // map: a refusal is rare, a second pass over a thousand records is not.
+    SlotSet moved;
     int leaving = 0;
     int firstLeaving = 0;
-    chosen.ForEach([&](int slot) {
-        const ObjectRecord& record = objects.Record(slot);
-        if (record.IsFree()) {
-            return;
-        }
-        ++result.Count;
-        if (!OnMap(record.PosX + dx) || !OnMap(record.PosY + dy)) {
-            firstLeaving = leaving++ == 0 ? slot : firstLeaving;
-        }
-    });
-    const std::string by = "(" + std::to_string(dx) + ", " + std::to_string(dy) + ")";
-    if (leaving > 0) {
-        result.Refused = true;
-        result.Message = "Moving " + Objects(result.Count) + " by " + by + " would take " + std::to_string(leaving) +
-                         " off the map (slot " + std::to_string(firstLeaving) + " first); nothing was moved";
-        return result;
-    }
-    state.Map.VacatedMarkers.reserve(state.Map.VacatedMarkers.size() + static_cast<std::size_t>(result.Count));
     chosen.ForEach([&](int slot) {
         ObjectRecord& record = objects.Record(slot);
         if (record.IsFree()) {
             return;
         }
+        ++result.Count;
+        moved.Add(slot);
+        const int x = record.PosX + dx;
+        const int y = record.PosY + dy;
+        if (!OnMap(x) || !OnMap(y)) {
+            firstLeaving = leaving++ == 0 ? slot : firstLeaving;
+        }
         EraseMarker(state, record);
-        record.PosX = static_cast<std::uint8_t>(record.PosX + dx);
-        record.PosY = static_cast<std::uint8_t>(record.PosY + dy);
+        record.PosX = static_cast<std::uint8_t>(x);
+        record.PosY = static_cast<std::uint8_t>(y);
     });
+    const std::string by = "(" + std::to_string(dx) + ", " + std::to_string(dy) + ")";
+    if (leaving > 0) {
+        std::size_t k = vacatedBefore;
+        moved.ForEach([&](int slot) {
+            ObjectRecord& record = objects.Record(slot);
+            std::tie(record.PosX, record.PosY) = vacated[k++];
+        });
+        vacated.resize(vacatedBefore);
+        result.Refused = true;
+        result.Message = "Moving " + Objects(result.Count) + " by " + by + " would take " + std::to_string(leaving) +
+                         " off the map (slot " + std::to_string(firstLeaving) + " first); nothing was moved";
+        return result;
+    }
     result.Done = result.Count > 0 && (dx != 0 || dy != 0);
     result.Message = "Moved " + Objects(result.Count) + " by " + by;
     return result;

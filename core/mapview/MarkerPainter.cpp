@@ -98,6 +98,19 @@ const LookPixels& LookOf(const level::ObjectRecord& record, int slot, const MapS
     return LookTable[look];
 }
 
+// Whether a record is shown (ObjectRecord::IsShown: its UnitId1, UnitId2,
+// PosY and PosX, bytes 0, 1, 4 and 6, all non-zero), from its first eight
+// bytes at once: each byte's top bit is set when the byte is not zero.
+bool Shown(const level::ObjectRecord& record)
+{
+    static_assert(offsetof(level::ObjectRecord, PosY) == 4 && offsetof(level::ObjectRecord, PosX) == 6);
+    std::uint64_t word = 0;
+    std::memcpy(&word, &record, sizeof word);
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr std::uint64_t tops = 0x0080008000008080ULL;
+    return ((((word & low7) + low7) | word) & tops) == tops;
+}
+
 // Calls paint(x, y, look) for every shown object, slot 1 first, with its
 // marker's centre pixel.
 template <typename Paint>
@@ -105,7 +118,7 @@ void ForEachMarker(const level::ObjectTable& objects, const MapState& state, Pai
 {
     for (int slot = 1; slot <= level::ObjectTable::SlotCount; ++slot) {
         const level::ObjectRecord& record = objects.Record(slot);
-        if (record.IsShown()) {
+        if (Shown(record)) {
             paint(2 * record.PosX - 2, 2 * record.PosY - 2, LookOf(record, slot, state));
         }
     }
@@ -225,23 +238,31 @@ void PaintMarkers(const level::ObjectTable& objects, const MapState& state, MapI
     // What the view repaints already, and the box of the markers that change
     // a pixel outside it, kept here and marked once at the end.
     const PixelRect repainted = image.Changed();
+    // The centres whose marker lies inside the picture and inside what the
+    // view repaints, as offsets from the lowest and their largest value.
+    const int left = std::max(repainted.Left + 1, 1);
+    const int top = std::max(repainted.Top + 1, 1);
+    const int across = std::min(repainted.Right - 2, MapImage::Width - 2) - left;
+    const int down = std::min(repainted.Bottom - 2, MapImage::Height - 2) - top;
+    const auto inside = [](int offset, int span) {
+        return span >= 0 && static_cast<unsigned>(offset) <= static_cast<unsigned>(span);
+    };
     PixelRect changed{MapImage::Width, MapImage::Height, 0, 0};
-    ForEachMarker(objects, state, [&image, &changed, &repainted, pixels](int x, int y, const LookPixels& look) {
-        if (x < 1 || y < 1 || x > MapImage::Width - 2 || y > MapImage::Height - 2) {
-            PaintMarkerPixels(x, y, look, image); // clipped pixel by pixel at the picture's edge
-            return;
-        }
+    ForEachMarker(objects, state, [&, pixels](int x, int y, const LookPixels& look) {
         std::uint32_t* above = pixels + MapImage::Offset(x - 1, y - 1);
         const std::uint32_t corner = look.cornerPixel;
         const std::uint32_t edge = look.edgePixel;
         const std::uint32_t centre = look.centrePixel;
-        if (x - 1 >= repainted.Left && y - 1 >= repainted.Top && x + 2 <= repainted.Right &&
-            y + 2 <= repainted.Bottom) {
+        if (inside(x - left, across) && inside(y - top, down)) {
             // Already within what the view repaints (after a full repaint,
             // every marker): stored without reading the pixels under it.
             PutMarkerRow(above, corner, edge);
             PutMarkerRow(above + MapImage::RowPixels, edge, centre);
             PutMarkerRow(above + 2 * MapImage::RowPixels, corner, edge);
+            return;
+        }
+        if (x < 1 || y < 1 || x > MapImage::Width - 2 || y > MapImage::Height - 2) {
+            PaintMarkerPixels(x, y, look, image); // clipped pixel by pixel at the picture's edge
             return;
         }
         // Only markers that change a pixel widen what the view repaints.

@@ -132,6 +132,8 @@ TEST_F(ObjectSelectionTest, AMoveThatWouldTakeOneObjectOffTheMapMovesNone)
     Place(1, 2, 1, 0, 0, 100);
     Place(2, 2, 1, 0, 128, 128);
     Place(3, 2, 1, 0, 100, 255);
+    Record(5).PosX = 64; // no kind, but a position: not free, so it moves too
+    Record(5).PosY = 150;
     const struct {
         int dx, dy;
         bool done;
@@ -141,14 +143,19 @@ TEST_F(ObjectSelectionTest, AMoveThatWouldTakeOneObjectOffTheMapMovesNone)
     };
     for (const auto& c : cases) {
         const level::ObjectTable before = state.Level.Objects;
-        const SelectionResult result = MoveObjects(state, SetOf({1, 2, 3, 4}), c.dx, c.dy);
+        state.Map.VacatedMarkers.clear();
+        const SelectionResult result = MoveObjects(state, SetOf({1, 2, 3, 4, 5}), c.dx, c.dy);
         EXPECT_EQ(result.Done, c.done) << c.dx << "," << c.dy << ": " << result.Message;
         EXPECT_EQ(result.Refused, !c.done && (c.dx != 0 || c.dy != 0)) << c.dx << "," << c.dy;
-        if (!result.Done) {
+        if (result.Refused) {
             EXPECT_TRUE(state.Level.Objects == before) << c.dx << "," << c.dy;
+            EXPECT_TRUE(state.Map.VacatedMarkers.empty()) << "no marker to erase, " << c.dx << "," << c.dy;
             continue;
         }
-        EXPECT_EQ(result.Count, 3);
+        if (!result.Done) {
+            continue;
+        }
+        EXPECT_EQ(result.Count, 4);
         EXPECT_EQ(Record(1).PosX, before.Record(1).PosX + c.dx);
         EXPECT_EQ(Record(3).PosY, before.Record(3).PosY + c.dy);
         EXPECT_TRUE(Record(4).IsFree()); // a free slot in the set stays free
