@@ -98,14 +98,21 @@ const LookPixels& LookOf(const level::ObjectRecord& record, int slot, const MapS
     return LookTable[look];
 }
 
+// A record's first eight bytes as one word.
+std::uint64_t FirstWord(const level::ObjectRecord& record)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, &record, sizeof word);
+    return word;
+}
+
 // Whether a record is shown (ObjectRecord::IsShown: its UnitId1, UnitId2,
 // PosY and PosX, bytes 0, 1, 4 and 6, all non-zero), from its first eight
 // bytes at once: each byte's top bit is set when the byte is not zero.
 bool Shown(const level::ObjectRecord& record)
 {
     static_assert(offsetof(level::ObjectRecord, PosY) == 4 && offsetof(level::ObjectRecord, PosX) == 6);
-    std::uint64_t word = 0;
-    std::memcpy(&word, &record, sizeof word);
+    const std::uint64_t word = FirstWord(record);
     constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
     constexpr std::uint64_t tops = 0x0080008000008080ULL;
     return ((((word & low7) + low7) | word) & tops) == tops;
@@ -164,9 +171,7 @@ static_assert(offsetof(level::ObjectRecord, Field7) == 7, "the first eight field
 
 std::uint64_t SlotKey(const level::ObjectRecord& record)
 {
-    std::uint64_t word = 0;
-    std::memcpy(&word, &record, sizeof word);
-    return word & DrawnBytes;
+    return FirstWord(record) & DrawnBytes;
 }
 
 std::uint64_t SelectionKey(const MapState& state)
@@ -195,11 +200,19 @@ bool SameKey(const level::ObjectTable& objects, const MapState& state, const std
     if (key.size() != KeySize) {
         return false;
     }
+    // A slot's key holds zeros where the mask clears its record's bytes, so
+    // the mask is applied once to the differences of all slots together.
     const std::uint64_t* in = key.data();
-    std::uint64_t differs = 0;
-    for (const level::ObjectRecord& record : objects) {
-        differs |= SlotKey(record) ^ *in++;
+    const level::ObjectRecord* records = &objects.Record(1);
+    static_assert(level::ObjectTable::SlotCount % 2 == 0, "the slots go in pairs");
+    std::uint64_t even = 0;
+    std::uint64_t odd = 0;
+    for (std::size_t slot = 0; slot < level::ObjectTable::SlotCount; slot += 2) {
+        even |= FirstWord(records[slot]) ^ in[slot];
+        odd |= FirstWord(records[slot + 1]) ^ in[slot + 1];
     }
+    in += level::ObjectTable::SlotCount;
+    std::uint64_t differs = (even | odd) & DrawnBytes;
     differs |= SelectionKey(state) ^ *in++;
     for (const std::uint64_t word : state.SelectedObjects.Bits()) {
         differs |= word ^ *in++;
