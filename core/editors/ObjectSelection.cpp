@@ -1,6 +1,7 @@
 #include "editors/ObjectSelection.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 #include <set>
@@ -233,7 +234,7 @@ SelectionResult MoveObjects(shell::ProgramState& state, const SlotSet& chosen, i
     vacated.reserve(vacatedBefore + static_cast<std::size_t>(chosen.Count()));
     // Moved in one pass over the records, and put back if any would leave the
     // map: a refusal is rare, a second pass over a thousand records is not.
-    SlotSet moved;
+    std::array<std::uint16_t, level::ObjectTable::SlotCount> moved; // filled up to result.Count
     int leaving = 0;
     int firstLeaving = 0;
     chosen.ForEach([&](int slot) {
@@ -241,8 +242,7 @@ SelectionResult MoveObjects(shell::ProgramState& state, const SlotSet& chosen, i
         if (record.IsFree()) {
             return;
         }
-        ++result.Count;
-        moved.Add(slot);
+        moved[static_cast<std::size_t>(result.Count++)] = static_cast<std::uint16_t>(slot);
         const int x = record.PosX + dx;
         const int y = record.PosY + dy;
         if (!OnMap(x) || !OnMap(y)) {
@@ -254,11 +254,10 @@ SelectionResult MoveObjects(shell::ProgramState& state, const SlotSet& chosen, i
     });
     const std::string by = "(" + std::to_string(dx) + ", " + std::to_string(dy) + ")";
     if (leaving > 0) {
-        std::size_t k = vacatedBefore;
-        moved.ForEach([&](int slot) {
-            ObjectRecord& record = objects.Record(slot);
-            std::tie(record.PosX, record.PosY) = vacated[k++];
-        });
+        for (std::size_t k = 0; k < static_cast<std::size_t>(result.Count); ++k) {
+            ObjectRecord& record = objects.Record(moved[k]);
+            std::tie(record.PosX, record.PosY) = vacated[vacatedBefore + k];
+        }
         vacated.resize(vacatedBefore);
         result.Refused = true;
         result.Message = "Moving " + Objects(result.Count) + " by " + by + " would take " + std::to_string(leaving) +
