@@ -262,13 +262,13 @@ void PaintMarkers(const level::ObjectTable& objects, const MapState& state, MapI
     };
     PixelRect changed{MapImage::Width, MapImage::Height, 0, 0};
     ForEachMarker(objects, state, [&, pixels](int x, int y, const LookPixels& look) {
-        std::uint32_t* above = pixels + MapImage::Offset(x - 1, y - 1);
         const std::uint32_t corner = look.cornerPixel;
         const std::uint32_t edge = look.edgePixel;
         const std::uint32_t centre = look.centrePixel;
         if (inside(x - left, across) && inside(y - top, down)) {
             // Already within what the view repaints (after a full repaint,
             // every marker): stored without reading the pixels under it.
+            std::uint32_t* above = pixels + MapImage::Offset(x - 1, y - 1);
             PutMarkerRow(above, corner, edge);
             PutMarkerRow(above + MapImage::RowPixels, edge, centre);
             PutMarkerRow(above + 2 * MapImage::RowPixels, corner, edge);
@@ -278,6 +278,7 @@ void PaintMarkers(const level::ObjectTable& objects, const MapState& state, MapI
             PaintMarkerPixels(x, y, look, image); // clipped pixel by pixel at the picture's edge
             return;
         }
+        std::uint32_t* above = pixels + MapImage::Offset(x - 1, y - 1);
         // Only markers that change a pixel widen what the view repaints.
         std::uint32_t differs = PutMarkerRow(above, corner, edge, corner);
         differs |= PutMarkerRow(above + MapImage::RowPixels, edge, centre, edge);
