@@ -46,41 +46,56 @@ inline void ShadeQuad(const std::int32_t (&w)[5], float z0, float z1, const Quad
 using I32x4 = std::int32_t __attribute__((vector_size(16)));
 using F32x4 = float __attribute__((vector_size(16)));
 
+// Cells set up together, a lane each: a row of a block's cells.
+constexpr std::size_t BatchCells = 8;
+
+// Small quads set up for FillQuadLanes, each field a lane per quad: the box
+// of pixels, each edge's value at the first pixel of the first row drawn
+// (bias included) and its steps, each triangle's inverse distance at the
+// box's first pixel and its steps, and each triangle's colour.
+struct QuadBatch {
+    std::int32_t minX[BatchCells], maxX[BatchCells], minY[BatchCells], fromY[BatchCells], toY[BatchCells];
+    std::int32_t edgeRow[5][BatchCells], edgeStepX[5][BatchCells], edgeStepY[5][BatchCells];
+    float depthStart[2][BatchCells], depthStepX[2][BatchCells], depthStepY[2][BatchCells];
+    std::uint32_t colour[2][BatchCells];
+};
+
 // A small quad's pixels Lanes at a time, each as ShadeQuad draws it, where
 // the picture has room for the last lanes of each row: those past the box
 // are outside both triangles and written back as they were. The edge values
 // step from row to row in whole numbers; the inverse distances are worked
 // from the box's first row and column, so that each pixel gets the same
 // value whatever rows a band draws.
-__attribute__((always_inline)) inline void FillQuadLanes(const Edge<std::int32_t> (&edges)[5],
-                                                         const Gradient<float> (&depth)[2],
-                                                         const std::uint32_t (&colour)[2], const Target& target,
-                                                         const PixelBox& box)
+__attribute__((always_inline)) inline void FillQuadLanes(const QuadBatch& quads, std::size_t lane, const Target& target)
 {
-    const int groups = (box.maxX - box.minX + Lanes) / Lanes;
+    const int minX = quads.minX[lane];
+    const int minY = quads.minY[lane];
+    const int groups = (quads.maxX[lane] - minX + Lanes) / Lanes;
     I32x4 row[5];
     I32x4 groupStep[5];
     for (std::size_t e = 0; e < 5; ++e) {
-        const std::int32_t s = edges[e].stepX;
-        row[e] = edges[e].AtRow(box.fromY - box.minY) + I32x4{0, s, s + s, s + s + s};
+        const std::int32_t s = quads.edgeStepX[e][lane];
+        row[e] = quads.edgeRow[e][lane] + I32x4{0, s, s + s, s + s + s};
         groupStep[e] = I32x4{} + s * Lanes;
     }
     const F32x4 firstColumns = {0.0F, 1.0F, 2.0F, 3.0F};
-    const auto colour0 = static_cast<std::int32_t>(colour[0]);
-    const auto colour1 = static_cast<std::int32_t>(colour[1]);
-    for (int py = box.fromY; py <= box.toY; ++py) {
-        const int rows = py - box.minY;
-        const float z0 = depth[0].AtRow(rows);
-        const float z1 = depth[1].AtRow(rows);
-        const std::size_t rowStart = static_cast<std::size_t>(py) * target.width + static_cast<std::size_t>(box.minX);
+    const auto colour0 = static_cast<std::int32_t>(quads.colour[0][lane]);
+    const auto colour1 = static_cast<std::int32_t>(quads.colour[1][lane]);
+    const float depthStepX0 = quads.depthStepX[0][lane];
+    const float depthStepX1 = quads.depthStepX[1][lane];
+    for (int py = quads.fromY[lane]; py <= quads.toY[lane]; ++py) {
+        const auto rows = static_cast<float>(py - minY);
+        const float z0 = quads.depthStart[0][lane] + quads.depthStepY[0][lane] * rows;
+        const float z1 = quads.depthStart[1][lane] + quads.depthStepY[1][lane] * rows;
+        const std::size_t rowStart = static_cast<std::size_t>(py) * target.width + static_cast<std::size_t>(minX);
         I32x4 w[5] = {row[0], row[1], row[2], row[3], row[4]};
         F32x4 columns = firstColumns;
         for (int group = 0; group < groups; ++group) {
             const I32x4 first = w[0] | w[1] | w[2];
             const I32x4 second = w[3] | w[4] | ~w[1];
             const I32x4 inFirst = first >= 0;
-            const I32x4 zBits = (std::bit_cast<I32x4>(z0 + columns * depth[0].stepX) & inFirst) |
-                                (std::bit_cast<I32x4>(z1 + columns * depth[1].stepX) & ~inFirst);
+            const I32x4 zBits = (std::bit_cast<I32x4>(z0 + columns * depthStepX0) & inFirst) |
+                                (std::bit_cast<I32x4>(z1 + columns * depthStepX1) & ~inFirst);
             const std::size_t at = rowStart + static_cast<std::size_t>(group * Lanes);
             F32x4 stored;
             I32x4 pixels;
@@ -97,7 +112,7 @@ __attribute__((always_inline)) inline void FillQuadLanes(const Edge<std::int32_t
             columns += static_cast<float>(Lanes);
         }
         for (std::size_t e = 0; e < 5; ++e) {
-            row[e] += edges[e].stepY;
+            row[e] += quads.edgeStepY[e][lane];
         }
     }
 }
@@ -128,7 +143,24 @@ __attribute__((always_inline)) inline void FillQuad(const RasterVertex& a, const
     const int padded = (columns + Lanes - 1) / Lanes * Lanes;
     const bool inLanes = box.minX + padded <= static_cast<int>(target.width);
     if (inLanes) {
-        FillQuadLanes(edges, depth, colour, target, box);
+        QuadBatch one;
+        one.minX[0] = box.minX;
+        one.maxX[0] = box.maxX;
+        one.minY[0] = box.minY;
+        one.fromY[0] = box.fromY;
+        one.toY[0] = box.toY;
+        for (std::size_t e = 0; e < 5; ++e) {
+            one.edgeRow[e][0] = edges[e].AtRow(box.fromY - box.minY);
+            one.edgeStepX[e][0] = edges[e].stepX;
+            one.edgeStepY[e][0] = edges[e].stepY;
+        }
+        for (std::size_t t = 0; t < 2; ++t) {
+            one.depthStart[t][0] = depth[t].atStart;
+            one.depthStepX[t][0] = depth[t].stepX;
+            one.depthStepY[t][0] = depth[t].stepY;
+            one.colour[t][0] = colour[t];
+        }
+        FillQuadLanes(one, 0, target);
         return;
     }
     QuadSteps steps;

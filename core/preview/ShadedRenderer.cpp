@@ -23,6 +23,9 @@ constexpr float ObjectHeight = 2.2F;
 constexpr std::uint32_t RimPixel = 0xFF141414U;
 constexpr std::uint8_t ShamanKind = 7;
 constexpr std::uint8_t ShamanClass = 1;
+// What the grid's arrays hold past their last element: a row of cells at
+// once reads a whole batch and one corner more from the last row's start.
+constexpr std::size_t GridPadding = 16;
 
 float Exaggeration(const ShadedOptions& options)
 {
@@ -110,10 +113,14 @@ void ShadedRenderer::Render(const level::Level& level, const mapview::MapState& 
             m_quadColours.push_back(TriangleRaster::FlatColours(m_vertices[quad.a], m_vertices[quad.b],
                                                                 m_vertices[quad.c], m_vertices[quad.d]));
         }
+        LayOutCells();
     }
     const ViewProjection view(options.Camera, picture.Width(), picture.Height());
     const std::size_t points = m_vertices.size();
     m_ready.resize(points);
+    m_cornerX.resize(points + GridPadding);
+    m_cornerY.resize(points + GridPadding);
+    m_cornerDepth.resize(points + GridPadding);
     m_segments.resize(static_cast<std::size_t>(Side * ShadedMesh::BlocksPerSide));
     const auto bands = static_cast<std::size_t>(m_workers.Bands());
     m_workers.Run([&](int band) {
@@ -130,6 +137,7 @@ void ShadedRenderer::Render(const level::Level& level, const mapview::MapState& 
     if (options.ShowObjects) {
         PlaceObjects(level, marks, options.Exaggeration, view);
     }
+    const TriangleRaster::CellGrid grid = Grid();
     const int height = picture.Height();
     if (m_bandRows.size() != bands + 1 || m_bandRows.back() != height) {
         m_bandRows.resize(bands + 1);
@@ -141,7 +149,7 @@ void ShadedRenderer::Render(const level::Level& level, const mapview::MapState& 
     m_workers.Run([&](int band) {
         const auto at = static_cast<std::size_t>(band);
         const auto start = std::chrono::steady_clock::now();
-        DrawBand(picture, m_bandRows[at], m_bandRows[at + 1], view);
+        DrawBand(picture, m_bandRows[at], m_bandRows[at + 1], view, grid);
         m_bandTimes[at] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     });
     Rebalance();
@@ -177,6 +185,31 @@ void ShadedRenderer::Rebalance()
     }
 }
 
+void ShadedRenderer::LayOutCells()
+{
+    m_cellFlipped.assign(ShadedMesh::CornerCount + GridPadding, 0);
+    m_cellQuad.assign(ShadedMesh::CornerCount + GridPadding, 0);
+    m_cellColour0.assign(ShadedMesh::CornerCount + GridPadding, 0);
+    m_cellColour1.assign(ShadedMesh::CornerCount + GridPadding, 0);
+    const std::vector<ShadedMesh::Quad>& quads = m_mesh.Quads();
+    for (std::size_t q = 0; q < quads.size(); ++q) {
+        // A quad's first corner is its cell's top-left, or its top-right when the cell is split the other way.
+        const ShadedMesh::Quad& quad = quads[q];
+        const std::uint32_t topLeft = std::min({quad.a, quad.b, quad.c, quad.d});
+        m_cellFlipped[topLeft] = quad.a == topLeft ? 0 : -1;
+        m_cellQuad[topLeft] = -1;
+        m_cellColour0[topLeft] = m_quadColours[q].first;
+        m_cellColour1[topLeft] = m_quadColours[q].second;
+    }
+}
+
+TriangleRaster::CellGrid ShadedRenderer::Grid() const
+{
+    return {m_cornerX.data(),     m_cornerY.data(),  m_cornerDepth.data(),
+            m_cellFlipped.data(), m_cellQuad.data(), m_cellColour0.data(),
+            m_cellColour1.data(), m_vertices.data(), Side};
+}
+
 void ShadedRenderer::Project(const ViewProjection& view, std::size_t first, std::size_t end)
 {
     // Without a branch and through plain pointers (a byte stored could
@@ -185,6 +218,9 @@ void ShadedRenderer::Project(const ViewProjection& view, std::size_t first, std:
     const Vec3* positions = m_mesh.Positions().data();
     RasterVertex* vertices = m_vertices.data();
     std::uint8_t* readiness = m_ready.data();
+    std::int32_t* columnX = m_cornerX.data();
+    std::int32_t* columnY = m_cornerY.data();
+    float* columnDepth = m_cornerDepth.data();
     for (std::size_t i = first; i < end; ++i) {
         const Vec3 inView = view.ToView(positions[i]);
         const Vec3 screen = view.ToScreen(inView);
@@ -199,6 +235,9 @@ void ShadedRenderer::Project(const ViewProjection& view, std::size_t first, std:
         vertex.Y = RasterVertex::ToFixed(keep(screen.Y));
         vertex.Depth = screen.Z;
         readiness[i] = static_cast<std::uint8_t>(ready);
+        columnX[i] = vertex.X;
+        columnY[i] = vertex.Y;
+        columnDepth[i] = vertex.Depth;
     }
 }
 
@@ -240,7 +279,8 @@ ShadedRenderer::BlockBox ShadedRenderer::BoxOfBlock(int block) const
     return box;
 }
 
-void ShadedRenderer::DrawBand(ShadedPicture& picture, int firstRow, int endRow, const ViewProjection& view)
+void ShadedRenderer::DrawBand(ShadedPicture& picture, int firstRow, int endRow, const ViewProjection& view,
+                              const TriangleRaster::CellGrid& grid)
 {
     picture.Clear(ShadedBackground, firstRow, endRow);
     TriangleRaster raster(picture, firstRow, endRow);
@@ -254,14 +294,12 @@ void ShadedRenderer::DrawBand(ShadedPicture& picture, int firstRow, int endRow, 
                           LastPixel(box.highX) < 0 || FirstPixel(box.lowX) >= picture.Width())) {
             continue;
         }
-        const std::uint32_t firstQuad = m_mesh.QuadStart(block);
-        const std::uint32_t endQuad = m_mesh.QuadStart(block + 1);
         if (box.whole) {
-            // Every corner is ready: the quads go in one call.
-            raster.DrawQuads(m_vertices.data(), quads.data() + firstQuad, m_quadColours.data() + firstQuad,
-                             endQuad - firstQuad);
+            // Every corner is ready: the cells go a row at a time.
+            const ShadedMesh::BlockSpan span = ShadedMesh::Block(block);
+            raster.DrawCells(grid, span.firstX, span.firstY, span.lastY);
         } else {
-            for (std::uint32_t q = firstQuad; q < endQuad; ++q) {
+            for (std::uint32_t q = m_mesh.QuadStart(block); q < m_mesh.QuadStart(block + 1); ++q) {
                 const ShadedMesh::Quad& quad = quads[q];
                 if ((m_ready[quad.a] & m_ready[quad.b] & m_ready[quad.c] & m_ready[quad.d]) != 0) {
                     raster.DrawQuad(m_vertices[quad.a], m_vertices[quad.b], m_vertices[quad.c], m_vertices[quad.d],

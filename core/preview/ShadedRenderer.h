@@ -74,7 +74,11 @@ private:
     void PlaceObjects(const level::Level& level, const mapview::MapState& marks, float exaggeration,
                       const ViewProjection& view);
     void Rebalance();
-    void DrawBand(ShadedPicture& picture, int firstRow, int endRow, const ViewProjection& view);
+    // The mesh's cells, each once, as the raster takes a row of them at once.
+    void LayOutCells();
+    TriangleRaster::CellGrid Grid() const;
+    void DrawBand(ShadedPicture& picture, int firstRow, int endRow, const ViewProjection& view,
+                  const TriangleRaster::CellGrid& grid);
     void DrawClipped(TriangleRaster& raster, const ViewProjection& view, const ShadedMesh::Triangle& triangle);
 
     ShadedMesh m_mesh;
@@ -82,10 +86,20 @@ private:
     std::vector<RasterVertex> m_vertices; // each corner ready for the picture, in the colours of its side of the water
     std::vector<TriangleRaster::QuadColours> m_quadColours; // the mesh's quads' flat colours
     std::vector<std::uint8_t> m_ready;                      // whether a corner's raster form is valid
-    std::vector<BlockBox> m_segments;                       // row y's corners in block column k: k + y × BlocksPerSide
-    std::vector<TriangleRaster::Box> m_boxes;               // the objects, in slot order
-    std::vector<int> m_bandRows;     // band k draws rows m_bandRows[k] .. m_bandRows[k + 1] − 1
-    std::vector<double> m_bandTimes; // the seconds each band took last
+    // The corners' raster positions again as columns, and the cells as the
+    // raster's grid takes them (see TriangleRaster::CellGrid), each padded
+    // at the end for the last row's reads.
+    std::vector<std::int32_t> m_cornerX;
+    std::vector<std::int32_t> m_cornerY;
+    std::vector<float> m_cornerDepth;
+    std::vector<std::int32_t> m_cellFlipped;
+    std::vector<std::int32_t> m_cellQuad;
+    std::vector<std::uint32_t> m_cellColour0;
+    std::vector<std::uint32_t> m_cellColour1;
+    std::vector<BlockBox> m_segments;         // row y's corners in block column k: k + y × BlocksPerSide
+    std::vector<TriangleRaster::Box> m_boxes; // the objects, in slot order
+    std::vector<int> m_bandRows;              // band k draws rows m_bandRows[k] .. m_bandRows[k + 1] − 1
+    std::vector<double> m_bandTimes;          // the seconds each band took last
     BandWorkers m_workers;
 };
 

@@ -1,5 +1,6 @@
 #include "preview/TriangleRaster.h"
 
+#include "preview/CellBatch.h"
 #include "preview/QuadFill.h"
 #include "shell/VectorClones.h"
 
@@ -51,11 +52,6 @@ void Fill(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, c
                                  smooth(a.Blue, b.Blue, c.Blue)};
     FillSpans(edges, depth, colour, target, box);
 }
-
-// The picture's size and the rows drawn.
-struct Bounds {
-    int width, height, firstRow, endRow;
-};
 
 // The pixels whose centres the box of some corners holds, cut to the picture,
 // and the rows of them drawn. Returns the box's larger side in fixed point,
@@ -184,22 +180,45 @@ void TriangleRaster::DrawQuad(const RasterVertex& a, const RasterVertex& b, cons
     }
 }
 
-// Most of a frame's quads come here: compiled for the wider registers of
-// newer processors too, which spares the lanes' fill spilling its edge values.
-TERVALE_FLOAT_CLONES void TriangleRaster::DrawQuads(const RasterVertex* vertices, const QuadCorners* quads,
-                                                    const QuadColours* colours, std::size_t count)
+// Most of a frame's cells come here, set up a row of a block at a time:
+// compiled for the wider registers of newer processors too, which spares the
+// lanes' fill spilling its edge values.
+TERVALE_FLOAT_CLONES void TriangleRaster::DrawCells(const CellGrid& grid, int x, int firstY, int endY)
 {
     const Target target{m_pixels, m_depth, static_cast<std::size_t>(m_width)};
     const Bounds bounds{m_width, m_height, m_firstRow, m_endRow};
-    for (std::size_t q = 0; q < count; ++q) {
-        const QuadCorners& quad = quads[q];
-        const RasterVertex& a = vertices[quad.a];
-        const RasterVertex& b = vertices[quad.b];
-        const RasterVertex& c = vertices[quad.c];
-        const RasterVertex& d = vertices[quad.d];
-        if (!FillSmallQuad(a, b, c, d, colours[q], target, bounds)) {
-            Draw(a, b, c);
-            Draw(a, c, d);
+    const auto side = static_cast<std::size_t>(grid.side);
+    CellBatch batch;
+    for (int y = firstY; y < endY; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * side + static_cast<std::size_t>(x);
+        SetUpCells(grid, at, bounds, batch);
+        for (std::size_t lane = 0; lane < BatchCells; ++lane) {
+            const std::int32_t work = batch.work[lane];
+            if (work == NoWork) {
+                continue;
+            }
+            const int columns = batch.maxX[lane] - batch.minX[lane] + 1;
+            const int padded = (columns + Lanes - 1) / Lanes * Lanes;
+            if (work == FillWork && batch.minX[lane] + padded <= m_width) {
+                FillQuadLanes(batch, lane, target);
+                continue;
+            }
+            // The cell's corners by index, as the mesh's quad names them.
+            const std::size_t topLeft = at + lane;
+            const bool flipped = grid.flipped[topLeft] != 0;
+            const RasterVertex& a = grid.vertices[flipped ? topLeft + 1 : topLeft];
+            const RasterVertex& b = grid.vertices[flipped ? topLeft + side + 1 : topLeft + 1];
+            const RasterVertex& c = grid.vertices[flipped ? topLeft + side : topLeft + side + 1];
+            const RasterVertex& d = grid.vertices[flipped ? topLeft : topLeft + side];
+            if (work == FillWork) {
+                const std::int32_t area[2] = {batch.area[0][lane], batch.area[1][lane]};
+                const PixelBox box{batch.minX[lane], batch.maxX[lane],  batch.minY[lane],
+                                   batch.maxY[lane], batch.fromY[lane], batch.toY[lane]};
+                FillQuad(a, b, c, d, area, batch.colour[0][lane], batch.colour[1][lane], target, box);
+            } else {
+                Draw(a, b, c);
+                Draw(a, c, d);
+            }
         }
     }
 }

@@ -89,13 +89,31 @@ public:
     // whose colours stay while the view turns can.
     void DrawQuad(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& d,
                   const QuadColours& flat);
-    // Quads given by their corners' indices into vertices, each drawn as
-    // DrawQuad draws it with its colours, in one call.
+    // A quad's corners, as indices into the mesh's corners.
     struct QuadCorners {
         std::uint32_t a, b, c, d;
     };
-    void DrawQuads(const RasterVertex* vertices, const QuadCorners* quads, const QuadColours* colours,
-                   std::size_t count);
+
+    // A grid mesh laid out in columns, for drawing a row of its cells at
+    // once: corner (x, y) at y × side + x, and the cell whose top-left corner
+    // that is at the same index. A cell is the quad of its corners from the
+    // top-left (a), clockwise; a flipped cell's quad starts from its top-right
+    // corner instead (the triangles (a, b, c) and (a, c, d) either way).
+    struct CellGrid {
+        const std::int32_t* x;        // fixed point, as RasterVertex::X
+        const std::int32_t* y;        // fixed point, as RasterVertex::Y
+        const float* depth;           // inverse distance
+        const std::int32_t* flipped;  // all ones for a flipped cell, else 0
+        const std::int32_t* quad;     // all ones for a cell drawn here, 0 for one drawn by other means
+        const std::uint32_t* colour0; // the flat colour of the triangle (a, b, c)
+        const std::uint32_t* colour1; // the same of (a, c, d)
+        const RasterVertex* vertices; // the corners whole, for cells drawn one triangle at a time
+        int side;
+    };
+    // The cells x..x + 7 of rows firstY..endY − 1, each drawn as DrawQuad
+    // draws its quad with its flat colours. Every array must be readable
+    // from each row's x to 9 past it, and for the row below.
+    void DrawCells(const CellGrid& grid, int x, int firstY, int endY);
 
     // An upright box facing the viewer over pixels x0..x1 − 1, y0..y1 − 1
     // (cut to the picture), all at one depth: a one-pixel rim, the body, and

@@ -1,0 +1,215 @@
+#pragma once
+
+// The set-up of a row of a mesh's cells at once, a vector lane each: their
+// boxes, what each asks of the raster, and for the small ones their edges
+// and inverse distances, worked exactly as the set-up of one quad works them
+// (the same operations on the same values, so the same bits). Most cells of
+// a relief seen whole cover a few pixels, and setting each up alone cost more
+// than filling it.
+#include <cstdint>
+#include <cstring>
+
+#include "preview/QuadFill.h"
+
+namespace tervale::preview::fill {
+
+using I32x8 = std::int32_t __attribute__((vector_size(32)));
+using U32x8 = std::uint32_t __attribute__((vector_size(32)));
+using F32x8 = float __attribute__((vector_size(32)));
+static_assert(sizeof(I32x8) / sizeof(std::int32_t) == BatchCells);
+
+using CellGrid = TriangleRaster::CellGrid;
+
+// What a cell of a batch asks of the raster: nothing (off the rows, facing
+// away, or drawn as triangles elsewhere), a fill from the batch's set-up (a
+// small quad facing the viewer), or its two triangles drawn one by one.
+constexpr std::int32_t NoWork = 0;
+constexpr std::int32_t FillWork = 1;
+constexpr std::int32_t SplitWork = 2;
+
+// A batch of cells: the quads' set-up and, for each cell, its work and its
+// triangles' areas (twice, in fixed point).
+struct CellBatch : QuadBatch {
+    std::int32_t work[BatchCells];
+    std::int32_t maxY[BatchCells];
+    std::int32_t area[2][BatchCells];
+};
+
+// The picture's size and the rows drawn.
+struct Bounds {
+    int width, height, firstRow, endRow;
+};
+
+template <typename Vector>
+__attribute__((always_inline)) inline Vector LoadLanes(const void* from)
+{
+    Vector lanes;
+    std::memcpy(&lanes, from, sizeof lanes);
+    return lanes;
+}
+
+template <typename Vector>
+__attribute__((always_inline)) inline void StoreLanes(void* to, const Vector& lanes)
+{
+    std::memcpy(to, &lanes, sizeof lanes);
+}
+
+// Lanes of yes where mask is all ones, of no where it is 0.
+__attribute__((always_inline)) inline I32x8 Pick(I32x8 mask, I32x8 yes, I32x8 no)
+{
+    return (yes & mask) | (no & ~mask);
+}
+
+__attribute__((always_inline)) inline I32x8 Min(I32x8 p, I32x8 q)
+{
+    return Pick(p < q, p, q);
+}
+
+__attribute__((always_inline)) inline I32x8 Max(I32x8 p, I32x8 q)
+{
+    return Pick(p > q, p, q);
+}
+
+// Whole number arithmetic that wraps: the lanes of cells that are not
+// filled may hold anything.
+__attribute__((always_inline)) inline I32x8 Plus(I32x8 p, I32x8 q)
+{
+    return std::bit_cast<I32x8>(std::bit_cast<U32x8>(p) + std::bit_cast<U32x8>(q));
+}
+
+__attribute__((always_inline)) inline I32x8 Minus(I32x8 p, I32x8 q)
+{
+    return std::bit_cast<I32x8>(std::bit_cast<U32x8>(p) - std::bit_cast<U32x8>(q));
+}
+
+__attribute__((always_inline)) inline I32x8 Times(I32x8 p, I32x8 q)
+{
+    return std::bit_cast<I32x8>(std::bit_cast<U32x8>(p) * std::bit_cast<U32x8>(q));
+}
+
+__attribute__((always_inline)) inline F32x8 ToReal(I32x8 lanes)
+{
+    return __builtin_convertvector(lanes, F32x8);
+}
+
+// The corners of a batch's cells in one order: a, b, c, d as the mesh's quads
+// take them (the triangles (a, b, c) and (a, c, d)).
+struct CornerLanes {
+    I32x8 x, y;
+    F32x8 depth;
+};
+
+// The edge from p to q over boxes starting at (startX, startY), as Edge sets it
+// up, stored for rows from fromY on.
+__attribute__((always_inline)) inline void SetEdge(const CornerLanes& p, const CornerLanes& q, I32x8 startX,
+                                                   I32x8 startY, I32x8 rows, QuadBatch& out, std::size_t e)
+{
+    const I32x8 dx = Minus(q.x, p.x);
+    const I32x8 dy = Minus(p.y, q.y); // the negated change in y
+    const I32x8 stepX = Times(dy, I32x8{} + SubPixel);
+    const I32x8 stepY = Times(dx, I32x8{} + SubPixel);
+    const I32x8 value = Plus(Times(dx, Minus(startY, p.y)), Times(dy, Minus(startX, p.x)));
+    // Bias −1 leaves pixel centres on the edge out, but where the edge runs down or exactly left.
+    const I32x8 bias = ~((dy < 0) | ((dy == 0) & (dx < 0)));
+    StoreLanes(out.edgeRow[e], Plus(Plus(value, bias), Times(stepY, rows)));
+    StoreLanes(out.edgeStepX[e], stepX);
+    StoreLanes(out.edgeStepY[e], stepY);
+}
+
+// The inverse distance over the triangles (a, b, c), as DepthGradient works it.
+__attribute__((always_inline)) inline void SetDepth(const CornerLanes& a, const CornerLanes& b, const CornerLanes& c,
+                                                    F32x8 inverseArea, I32x8 startX, I32x8 startY, QuadBatch& out,
+                                                    std::size_t t)
+{
+    const F32x8 x1 = ToReal(Minus(b.x, a.x));
+    const F32x8 y1 = ToReal(Minus(b.y, a.y));
+    const F32x8 x2 = ToReal(Minus(c.x, a.x));
+    const F32x8 y2 = ToReal(Minus(c.y, a.y));
+    const F32x8 d1 = b.depth - a.depth;
+    const F32x8 d2 = c.depth - a.depth;
+    const F32x8 perX = (d1 * y2 - d2 * y1) * inverseArea;
+    const F32x8 perY = (d2 * x1 - d1 * x2) * inverseArea;
+    const F32x8 scale = F32x8{} + static_cast<float>(SubPixel);
+    StoreLanes(out.depthStart[t], a.depth + perX * ToReal(Minus(startX, a.x)) + perY * ToReal(Minus(startY, a.y)));
+    StoreLanes(out.depthStepX[t], perX * scale);
+    StoreLanes(out.depthStepY[t], perY * scale);
+}
+
+// The cells grid.cells + at .. at + BatchCells − 1 of one row, set up.
+__attribute__((always_inline)) inline void SetUpCells(const CellGrid& grid, std::size_t at, const Bounds& bounds,
+                                                      CellBatch& out)
+{
+    const std::size_t below = at + static_cast<std::size_t>(grid.side);
+    const auto corners = [&grid](std::size_t from) {
+        return CornerLanes{LoadLanes<I32x8>(grid.x + from), LoadLanes<I32x8>(grid.y + from),
+                           LoadLanes<F32x8>(grid.depth + from)};
+    };
+    const CornerLanes topLeft = corners(at);
+    const CornerLanes topRight = corners(at + 1);
+    const CornerLanes bottomLeft = corners(below);
+    const CornerLanes bottomRight = corners(below + 1);
+    // A cell split along its other diagonal starts from its top-right corner.
+    const I32x8 flipped = LoadLanes<I32x8>(grid.flipped + at);
+    const auto pick = [flipped](const CornerLanes& yes, const CornerLanes& no) {
+        return CornerLanes{
+            Pick(flipped, yes.x, no.x), Pick(flipped, yes.y, no.y),
+            std::bit_cast<F32x8>(Pick(flipped, std::bit_cast<I32x8>(yes.depth), std::bit_cast<I32x8>(no.depth)))};
+    };
+    const CornerLanes a = pick(topRight, topLeft);
+    const CornerLanes b = pick(bottomRight, topRight);
+    const CornerLanes c = pick(bottomLeft, bottomRight);
+    const CornerLanes d = pick(topLeft, bottomLeft);
+
+    // The box of pixel centres, cut to the picture, as BoxOf finds it.
+    const I32x8 lowX = Min(Min(a.x, b.x), Min(c.x, d.x));
+    const I32x8 highX = Max(Max(a.x, b.x), Max(c.x, d.x));
+    const I32x8 lowY = Min(Min(a.y, b.y), Min(c.y, d.y));
+    const I32x8 highY = Max(Max(a.y, b.y), Max(c.y, d.y));
+    const I32x8 zero{};
+    const I32x8 minY = Max((lowY + (SubPixel - 1)) >> SubPixelBits, zero);
+    const I32x8 maxY = Min(highY >> SubPixelBits, zero + (bounds.height - 1));
+    const I32x8 fromY = Max(minY, zero + bounds.firstRow);
+    const I32x8 toY = Min(maxY, zero + (bounds.endRow - 1));
+    const I32x8 minX = Max((lowX + (SubPixel - 1)) >> SubPixelBits, zero);
+    const I32x8 maxX = Min(highX >> SubPixelBits, zero + (bounds.width - 1));
+    const I32x8 none = (fromY > toY) | (minX > maxX) | ~LoadLanes<I32x8>(grid.quad + at);
+    const I32x8 large =
+        (Max(highX - lowX, highY - lowY) >= SmallExtent) | (Times(maxX - minX + 1, maxY - minY + 1) > FlatBoxPixels);
+    const auto cross = [&a](const CornerLanes& p, const CornerLanes& q) {
+        return Minus(Times(Minus(p.x, a.x), Minus(q.y, a.y)), Times(Minus(p.y, a.y), Minus(q.x, a.x)));
+    };
+    const I32x8 area0 = cross(b, c);
+    const I32x8 area1 = cross(c, d);
+    const I32x8 front = (area0 > 0) & (area1 > 0);
+    const I32x8 back = (area0 <= 0) & (area1 <= 0);
+    // Nothing; else a large cell, or one facing partly away, as two triangles; else a fill.
+    const I32x8 work = Pick(none, zero, Pick(large | ~(front | back), zero + SplitWork, front & (zero + FillWork)));
+    StoreLanes(out.work, work);
+    StoreLanes(out.area[0], area0);
+    StoreLanes(out.area[1], area1);
+    StoreLanes(out.minX, minX);
+    StoreLanes(out.maxX, maxX);
+    StoreLanes(out.minY, minY);
+    StoreLanes(out.maxY, maxY);
+    StoreLanes(out.fromY, fromY);
+    StoreLanes(out.toY, toY);
+    StoreLanes(out.colour[0], LoadLanes<I32x8>(grid.colour0 + at));
+    StoreLanes(out.colour[1], LoadLanes<I32x8>(grid.colour1 + at));
+
+    const I32x8 startX = Times(minX, zero + SubPixel);
+    const I32x8 startY = Times(minY, zero + SubPixel);
+    const I32x8 rows = fromY - minY;
+    SetEdge(b, c, startX, startY, rows, out, 0);
+    SetEdge(c, a, startX, startY, rows, out, 1);
+    SetEdge(a, b, startX, startY, rows, out, 2);
+    SetEdge(c, d, startX, startY, rows, out, 3);
+    SetEdge(d, a, startX, startY, rows, out, 4);
+    // One division for both triangles.
+    const F32x8 area0Real = ToReal(area0);
+    const F32x8 area1Real = ToReal(area1);
+    const F32x8 inverse = 1.0F / (area0Real * area1Real);
+    SetDepth(a, b, c, area1Real * inverse, startX, startY, out, 0);
+    SetDepth(a, c, d, area0Real * inverse, startX, startY, out, 1);
+}
+
+} // namespace tervale::preview::fill
