@@ -74,6 +74,22 @@ public:
         const float inverse = 1.0F / view.Z;
         return {m_centreX + m_focal * view.X * inverse, m_centreY - m_focal * view.Y * inverse, inverse};
     }
+    // ToView then ToScreen of several points at once, Real being a vector of
+    // floats: each lane is worked by the same operations in the same order
+    // as one point, so it gets the same bits.
+    template <typename Real>
+    void ProjectLanes(Real x, Real y, Real z, Real& viewZ, Real& screenX, Real& screenY, Real& inverse) const
+    {
+        const Real offsetX = x - m_eye.X;
+        const Real offsetY = y - m_eye.Y;
+        const Real offsetZ = z - m_eye.Z;
+        const Real viewX = offsetX * m_right.X + offsetY * m_right.Y + offsetZ * m_right.Z;
+        const Real viewY = offsetX * m_up.X + offsetY * m_up.Y + offsetZ * m_up.Z;
+        viewZ = offsetX * m_forward.X + offsetY * m_forward.Y + offsetZ * m_forward.Z;
+        inverse = 1.0F / viewZ;
+        screenX = m_centreX + m_focal * viewX * inverse;
+        screenY = m_centreY - m_focal * viewY * inverse;
+    }
     // ToScreen(ToView(world)); meaningful only in front of the near plane.
     Vec3 Project(const Vec3& world) const { return ToScreen(ToView(world)); }
     float Focal() const { return m_focal; }

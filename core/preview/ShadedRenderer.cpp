@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <chrono>
 #include <cmath>
 
@@ -23,9 +22,6 @@ constexpr float ObjectHeight = 2.2F;
 constexpr std::uint32_t RimPixel = 0xFF141414U;
 constexpr std::uint8_t ShamanKind = 7;
 constexpr std::uint8_t ShamanClass = 1;
-// What the grid's arrays hold past their last element: a row of cells at
-// once reads a whole batch and one corner more from the last row's start.
-constexpr std::size_t GridPadding = 16;
 
 float Exaggeration(const ShadedOptions& options)
 {
@@ -102,25 +98,22 @@ Vec3 ShadedRenderer::ObjectFoot(const level::Level& level, const level::ObjectRe
 void ShadedRenderer::Render(const level::Level& level, const mapview::MapState& marks, const ShadedOptions& options,
                             ShadedPicture& picture)
 {
-    if (m_mesh.Update(level.Map, options.Sun, Exaggeration(options) * HeightUnit) || m_vertices.empty()) {
+    if (m_mesh.Update(level.Map, options.Sun, Exaggeration(options) * HeightUnit) || m_colours.empty()) {
         const std::vector<ShadedMesh::Colour>& colours = m_mesh.Colours();
-        m_vertices.resize(colours.size());
+        m_colours.resize(colours.size());
         for (std::size_t i = 0; i < colours.size(); ++i) {
-            m_vertices[i].SetColour(colours[i][0], colours[i][1], colours[i][2]);
+            m_colours[i].SetColour(colours[i][0], colours[i][1], colours[i][2]);
         }
         m_quadColours.clear();
         for (const ShadedMesh::Quad& quad : m_mesh.Quads()) {
-            m_quadColours.push_back(TriangleRaster::FlatColours(m_vertices[quad.a], m_vertices[quad.b],
-                                                                m_vertices[quad.c], m_vertices[quad.d]));
+            m_quadColours.push_back(TriangleRaster::FlatColours(m_colours[quad.a], m_colours[quad.b], m_colours[quad.c],
+                                                                m_colours[quad.d]));
         }
         LayOutCells();
+        m_corners.SetPoints(m_mesh.Positions());
     }
     const ViewProjection view(options.Camera, picture.Width(), picture.Height());
-    const std::size_t points = m_vertices.size();
-    m_ready.resize(points);
-    m_cornerX.resize(points + GridPadding);
-    m_cornerY.resize(points + GridPadding);
-    m_cornerDepth.resize(points + GridPadding);
+    const std::size_t points = m_corners.Size();
     m_segments.resize(static_cast<std::size_t>(Side * ShadedMesh::BlocksPerSide));
     const auto bands = static_cast<std::size_t>(m_workers.Bands());
     m_workers.Run([&](int band) {
@@ -128,9 +121,10 @@ void ShadedRenderer::Render(const level::Level& level, const mapview::MapState& 
         const auto at = static_cast<std::size_t>(band);
         const std::size_t firstRow = Side * at / bands;
         const std::size_t endRow = Side * (at + 1) / bands;
-        Project(view, firstRow * Side, endRow * Side);
+        m_corners.Project(view, firstRow * Side, endRow * Side);
         const std::size_t extra = points - ShadedMesh::CornerCount;
-        Project(view, ShadedMesh::CornerCount + extra * at / bands, ShadedMesh::CornerCount + extra * (at + 1) / bands);
+        m_corners.Project(view, ShadedMesh::CornerCount + extra * at / bands,
+                          ShadedMesh::CornerCount + extra * (at + 1) / bands);
         BoxSegments(static_cast<int>(firstRow), static_cast<int>(endRow));
     });
     m_boxes.clear();
@@ -187,10 +181,10 @@ void ShadedRenderer::Rebalance()
 
 void ShadedRenderer::LayOutCells()
 {
-    m_cellFlipped.assign(ShadedMesh::CornerCount + GridPadding, 0);
-    m_cellQuad.assign(ShadedMesh::CornerCount + GridPadding, 0);
-    m_cellColour0.assign(ShadedMesh::CornerCount + GridPadding, 0);
-    m_cellColour1.assign(ShadedMesh::CornerCount + GridPadding, 0);
+    m_cellFlipped.assign(ShadedMesh::CornerCount + ProjectedCorners::Padding, 0);
+    m_cellQuad.assign(ShadedMesh::CornerCount + ProjectedCorners::Padding, 0);
+    m_cellColour0.assign(ShadedMesh::CornerCount + ProjectedCorners::Padding, 0);
+    m_cellColour1.assign(ShadedMesh::CornerCount + ProjectedCorners::Padding, 0);
     const std::vector<ShadedMesh::Quad>& quads = m_mesh.Quads();
     for (std::size_t q = 0; q < quads.size(); ++q) {
         // A quad's first corner is its cell's top-left, or its top-right when the cell is split the other way.
@@ -205,40 +199,9 @@ void ShadedRenderer::LayOutCells()
 
 TriangleRaster::CellGrid ShadedRenderer::Grid() const
 {
-    return {m_cornerX.data(),     m_cornerY.data(),  m_cornerDepth.data(),
+    return {m_corners.X(),        m_corners.Y(),     m_corners.Depth(),
             m_cellFlipped.data(), m_cellQuad.data(), m_cellColour0.data(),
-            m_cellColour1.data(), m_vertices.data(), Side};
-}
-
-void ShadedRenderer::Project(const ViewProjection& view, std::size_t first, std::size_t end)
-{
-    // Without a branch and through plain pointers (a byte stored could
-    // otherwise be any vector's), so that the compiler can take several
-    // points at once.
-    const Vec3* positions = m_mesh.Positions().data();
-    RasterVertex* vertices = m_vertices.data();
-    std::uint8_t* readiness = m_ready.data();
-    std::int32_t* columnX = m_cornerX.data();
-    std::int32_t* columnY = m_cornerY.data();
-    float* columnDepth = m_cornerDepth.data();
-    for (std::size_t i = first; i < end; ++i) {
-        const Vec3 inView = view.ToView(positions[i]);
-        const Vec3 screen = view.ToScreen(inView);
-        const bool ready = (inView.Z >= ViewProjection::NearPlane) & RasterVertex::InGuard(screen.X, screen.Y);
-        // A point that is not drawn from gets 0 in place of its position.
-        const std::uint32_t kept = 0U - static_cast<std::uint32_t>(ready);
-        const auto keep = [kept](float value) {
-            return std::bit_cast<float>(std::bit_cast<std::uint32_t>(value) & kept);
-        };
-        RasterVertex& vertex = vertices[i];
-        vertex.X = RasterVertex::ToFixed(keep(screen.X));
-        vertex.Y = RasterVertex::ToFixed(keep(screen.Y));
-        vertex.Depth = screen.Z;
-        readiness[i] = static_cast<std::uint8_t>(ready);
-        columnX[i] = vertex.X;
-        columnY[i] = vertex.Y;
-        columnDepth[i] = vertex.Depth;
-    }
+            m_cellColour1.data(), m_colours.data(),  Side};
 }
 
 void ShadedRenderer::BoxSegments(int firstRow, int endRow)
@@ -251,12 +214,13 @@ void ShadedRenderer::BoxSegments(int firstRow, int endRow)
             BlockBox box{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, true};
             for (int x = firstX; x <= lastX; ++x) {
                 const auto i = static_cast<std::size_t>(y * Side + x);
-                const RasterVertex& vertex = m_vertices[i];
-                box.whole = box.whole && m_ready[i] != 0;
-                box.lowX = std::min(box.lowX, vertex.X);
-                box.highX = std::max(box.highX, vertex.X);
-                box.lowY = std::min(box.lowY, vertex.Y);
-                box.highY = std::max(box.highY, vertex.Y);
+                const std::int32_t pointX = m_corners.X()[i];
+                const std::int32_t pointY = m_corners.Y()[i];
+                box.whole = box.whole && m_corners.Ready(i);
+                box.lowX = std::min(box.lowX, pointX);
+                box.highX = std::max(box.highX, pointX);
+                box.lowY = std::min(box.lowY, pointY);
+                box.highY = std::max(box.highY, pointY);
             }
             m_segments[static_cast<std::size_t>(y * ShadedMesh::BlocksPerSide + column)] = box;
         }
@@ -301,8 +265,9 @@ void ShadedRenderer::DrawBand(ShadedPicture& picture, int firstRow, int endRow, 
         } else {
             for (std::uint32_t q = m_mesh.QuadStart(block); q < m_mesh.QuadStart(block + 1); ++q) {
                 const ShadedMesh::Quad& quad = quads[q];
-                if ((m_ready[quad.a] & m_ready[quad.b] & m_ready[quad.c] & m_ready[quad.d]) != 0) {
-                    raster.DrawQuad(m_vertices[quad.a], m_vertices[quad.b], m_vertices[quad.c], m_vertices[quad.d],
+                if (m_corners.Ready(quad.a) && m_corners.Ready(quad.b) && m_corners.Ready(quad.c) &&
+                    m_corners.Ready(quad.d)) {
+                    raster.DrawQuad(grid.Corner(quad.a), grid.Corner(quad.b), grid.Corner(quad.c), grid.Corner(quad.d),
                                     m_quadColours[q]);
                 } else {
                     DrawClipped(raster, view, {quad.a, quad.b, quad.c});
@@ -312,8 +277,8 @@ void ShadedRenderer::DrawBand(ShadedPicture& picture, int firstRow, int endRow, 
         }
         for (std::uint32_t t = m_mesh.TriangleStart(block); t < m_mesh.TriangleStart(block + 1); ++t) {
             const ShadedMesh::Triangle& triangle = triangles[t];
-            if ((m_ready[triangle.a] & m_ready[triangle.b] & m_ready[triangle.c]) != 0) {
-                raster.Draw(m_vertices[triangle.a], m_vertices[triangle.b], m_vertices[triangle.c]);
+            if (m_corners.Ready(triangle.a) && m_corners.Ready(triangle.b) && m_corners.Ready(triangle.c)) {
+                raster.Draw(grid.Corner(triangle.a), grid.Corner(triangle.b), grid.Corner(triangle.c));
             } else {
                 DrawClipped(raster, view, triangle);
             }

@@ -8,6 +8,7 @@
 #include "mapview/MapState.h"
 #include "preview/BandWorkers.h"
 #include "preview/OrbitCamera.h"
+#include "preview/ProjectedCorners.h"
 #include "preview/ShadedMesh.h"
 #include "preview/ShadedPicture.h"
 #include "preview/TriangleRaster.h"
@@ -65,8 +66,6 @@ private:
         bool whole;
     };
 
-    // Projects the mesh's points first..end − 1.
-    void Project(const ViewProjection& view, std::size_t first, std::size_t end);
     // Boxes the corners of rows firstRow..endRow − 1 in each block's columns.
     void BoxSegments(int firstRow, int endRow);
     // A block's box, from its rows' segments.
@@ -83,15 +82,12 @@ private:
 
     ShadedMesh m_mesh;
     bool m_showObjects = true;
-    std::vector<RasterVertex> m_vertices; // each corner ready for the picture, in the colours of its side of the water
+    // Each point's colour, that of its side of the water; its position is m_corners'.
+    std::vector<RasterVertex> m_colours;
+    ProjectedCorners m_corners;                             // the points on the picture this frame
     std::vector<TriangleRaster::QuadColours> m_quadColours; // the mesh's quads' flat colours
-    std::vector<std::uint8_t> m_ready;                      // whether a corner's raster form is valid
-    // The corners' raster positions again as columns, and the cells as the
-    // raster's grid takes them (see TriangleRaster::CellGrid), each padded
-    // at the end for the last row's reads.
-    std::vector<std::int32_t> m_cornerX;
-    std::vector<std::int32_t> m_cornerY;
-    std::vector<float> m_cornerDepth;
+    // The cells as the raster's grid takes them (see TriangleRaster::CellGrid),
+    // each padded at the end for the last row's reads.
     std::vector<std::int32_t> m_cellFlipped;
     std::vector<std::int32_t> m_cellQuad;
     std::vector<std::uint32_t> m_cellColour0;

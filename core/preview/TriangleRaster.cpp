@@ -206,10 +206,10 @@ TERVALE_FLOAT_CLONES void TriangleRaster::DrawCells(const CellGrid& grid, int x,
             // The cell's corners by index, as the mesh's quad names them.
             const std::size_t topLeft = at + lane;
             const bool flipped = grid.flipped[topLeft] != 0;
-            const RasterVertex& a = grid.vertices[flipped ? topLeft + 1 : topLeft];
-            const RasterVertex& b = grid.vertices[flipped ? topLeft + side + 1 : topLeft + 1];
-            const RasterVertex& c = grid.vertices[flipped ? topLeft + side : topLeft + side + 1];
-            const RasterVertex& d = grid.vertices[flipped ? topLeft : topLeft + side];
+            const RasterVertex a = grid.Corner(flipped ? topLeft + 1 : topLeft);
+            const RasterVertex b = grid.Corner(flipped ? topLeft + side + 1 : topLeft + 1);
+            const RasterVertex c = grid.Corner(flipped ? topLeft + side : topLeft + side + 1);
+            const RasterVertex d = grid.Corner(flipped ? topLeft : topLeft + side);
             if (work == FillWork) {
                 const std::int32_t area[2] = {batch.area[0][lane], batch.area[1][lane]};
                 const PixelBox box{batch.minX[lane], batch.maxX[lane],  batch.minY[lane],

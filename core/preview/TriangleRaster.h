@@ -107,8 +107,18 @@ public:
         const std::int32_t* quad;     // all ones for a cell drawn here, 0 for one drawn by other means
         const std::uint32_t* colour0; // the flat colour of the triangle (a, b, c)
         const std::uint32_t* colour1; // the same of (a, c, d)
-        const RasterVertex* vertices; // the corners whole, for cells drawn one triangle at a time
+        const RasterVertex* colours;  // the corners' colours (their positions are the columns')
         int side;
+
+        // Corner i whole, for the cells drawn one triangle at a time.
+        RasterVertex Corner(std::size_t i) const
+        {
+            RasterVertex corner = colours[i];
+            corner.X = x[i];
+            corner.Y = y[i];
+            corner.Depth = depth[i];
+            return corner;
+        }
     };
     // The cells x..x + 7 of rows firstY..endY − 1, each drawn as DrawQuad
     // draws its quad with its flat colours. Every array must be readable

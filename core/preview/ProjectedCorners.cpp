@@ -1,0 +1,98 @@
+#include "preview/ProjectedCorners.h"
+
+#include <bit>
+#include <cstring>
+
+namespace tervale::preview {
+namespace {
+
+constexpr std::size_t LaneCount = 8;
+using Floats = float __attribute__((vector_size(LaneCount * sizeof(float))));
+using Ints = std::int32_t __attribute__((vector_size(LaneCount * sizeof(std::int32_t))));
+using Bytes = std::uint8_t __attribute__((vector_size(LaneCount)));
+
+template <typename Vector>
+Vector Load(const void* from)
+{
+    Vector lanes;
+    std::memcpy(&lanes, from, sizeof lanes);
+    return lanes;
+}
+
+template <typename Vector>
+void Store(void* to, const Vector& lanes)
+{
+    std::memcpy(to, &lanes, sizeof lanes);
+}
+
+constexpr std::int32_t SignBit = INT32_MIN;
+
+// RasterVertex::ToFixed of each lane: halves rounded away from zero by
+// adding a half with the value's sign, then cut towards zero.
+Ints ToFixed(Floats pixels)
+{
+    const Floats fixed = (pixels - 0.5F) * static_cast<float>(1 << RasterVertex::SubPixelBits);
+    const Ints half = (std::bit_cast<Ints>(fixed) & SignBit) | std::bit_cast<std::int32_t>(0.5F);
+    return __builtin_convertvector(fixed + std::bit_cast<Floats>(half), Ints);
+}
+
+// RasterVertex::InGuard of each lane (never for NaN).
+Ints InGuard(Floats value)
+{
+    const Floats size = std::bit_cast<Floats>(std::bit_cast<Ints>(value) & ~SignBit);
+    return size < RasterVertex::GuardPixels;
+}
+
+} // namespace
+
+void ProjectedCorners::SetPoints(const std::vector<Vec3>& positions)
+{
+    const std::size_t count = positions.size();
+    m_worldX.assign(count + Padding, 0.0F);
+    m_worldY.assign(count + Padding, 0.0F);
+    m_worldZ.assign(count + Padding, 0.0F);
+    for (std::size_t i = 0; i < count; ++i) {
+        m_worldX[i] = positions[i].X;
+        m_worldY[i] = positions[i].Y;
+        m_worldZ[i] = positions[i].Z;
+    }
+    m_x.assign(count + Padding, 0);
+    m_y.assign(count + Padding, 0);
+    m_depth.assign(count + Padding, 0.0F);
+    m_ready.assign(count, 0);
+}
+
+void ProjectedCorners::Project(const ViewProjection& view, std::size_t first, std::size_t end)
+{
+    std::size_t i = first;
+    for (; i + LaneCount <= end; i += LaneCount) {
+        Floats viewZ;
+        Floats screenX;
+        Floats screenY;
+        Floats inverse;
+        view.ProjectLanes(Load<Floats>(&m_worldX[i]), Load<Floats>(&m_worldY[i]), Load<Floats>(&m_worldZ[i]), viewZ,
+                          screenX, screenY, inverse);
+        const Ints ready = (viewZ >= ViewProjection::NearPlane) & InGuard(screenX) & InGuard(screenY);
+        // A point that is not drawn from gets 0 in place of its position.
+        Store(&m_x[i], ToFixed(std::bit_cast<Floats>(std::bit_cast<Ints>(screenX) & ready)));
+        Store(&m_y[i], ToFixed(std::bit_cast<Floats>(std::bit_cast<Ints>(screenY) & ready)));
+        Store(&m_depth[i], inverse);
+        Store(&m_ready[i], __builtin_convertvector(ready & 1, Bytes));
+    }
+    for (; i < end; ++i) {
+        ProjectOne(view, i);
+    }
+}
+
+void ProjectedCorners::ProjectOne(const ViewProjection& view, std::size_t i)
+{
+    const Vec3 inView = view.ToView({m_worldX[i], m_worldY[i], m_worldZ[i]});
+    const Vec3 screen = view.ToScreen(inView);
+    const bool ready = inView.Z >= ViewProjection::NearPlane && RasterVertex::InGuard(screen.X, screen.Y);
+    m_x[i] = RasterVertex::ToFixed(ready ? screen.X : 0.0F);
+    m_y[i] = RasterVertex::ToFixed(ready ? screen.Y : 0.0F);
+    m_depth[i] = screen.Z;
+    m_ready[i] = ready ? 1 : 0;
+}
+
+} // namespace tervale::preview
