@@ -76,9 +76,11 @@ public:
     }
     // ToView then ToScreen of several points at once, Real being a vector of
     // floats: each lane is worked by the same operations in the same order
-    // as one point, so it gets the same bits.
+    // as one point, so it gets the same bits. Always inlined, so that a loop
+    // compiled for several processors takes it in.
     template <typename Real>
-    void ProjectLanes(Real x, Real y, Real z, Real& viewZ, Real& screenX, Real& screenY, Real& inverse) const
+    __attribute__((always_inline)) void ProjectLanes(Real x, Real y, Real z, Real& viewZ, Real& screenX, Real& screenY,
+                                                     Real& inverse) const
     {
         const Real offsetX = x - m_eye.X;
         const Real offsetY = y - m_eye.Y;

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "shell/VectorClones.h"
+
 namespace tervale::preview {
 namespace {
 
@@ -12,7 +14,7 @@ using Ints = std::int32_t __attribute__((vector_size(LaneCount * sizeof(std::int
 using Bytes = std::uint8_t __attribute__((vector_size(LaneCount)));
 
 template <typename Vector>
-Vector Load(const void* from)
+__attribute__((always_inline)) inline Vector Load(const void* from)
 {
     Vector lanes;
     std::memcpy(&lanes, from, sizeof lanes);
@@ -20,7 +22,7 @@ Vector Load(const void* from)
 }
 
 template <typename Vector>
-void Store(void* to, const Vector& lanes)
+__attribute__((always_inline)) inline void Store(void* to, const Vector& lanes)
 {
     std::memcpy(to, &lanes, sizeof lanes);
 }
@@ -29,7 +31,7 @@ constexpr std::int32_t SignBit = INT32_MIN;
 
 // RasterVertex::ToFixed of each lane: halves rounded away from zero by
 // adding a half with the value's sign, then cut towards zero.
-Ints ToFixed(Floats pixels)
+__attribute__((always_inline)) inline Ints ToFixed(Floats pixels)
 {
     const Floats fixed = (pixels - 0.5F) * static_cast<float>(1 << RasterVertex::SubPixelBits);
     const Ints half = (std::bit_cast<Ints>(fixed) & SignBit) | std::bit_cast<std::int32_t>(0.5F);
@@ -37,7 +39,7 @@ Ints ToFixed(Floats pixels)
 }
 
 // RasterVertex::InGuard of each lane (never for NaN).
-Ints InGuard(Floats value)
+__attribute__((always_inline)) inline Ints InGuard(Floats value)
 {
     const Floats size = std::bit_cast<Floats>(std::bit_cast<Ints>(value) & ~SignBit);
     return size < RasterVertex::GuardPixels;
@@ -62,7 +64,9 @@ void ProjectedCorners::SetPoints(const std::vector<Vec3>& positions)
     m_ready.assign(count, 0);
 }
 
-void ProjectedCorners::Project(const ViewProjection& view, std::size_t first, std::size_t end)
+// Compiled for the wider registers of newer processors too, where the eight
+// lanes fit in one register rather than two.
+TERVALE_FLOAT_CLONES void ProjectedCorners::Project(const ViewProjection& view, std::size_t first, std::size_t end)
 {
     std::size_t i = first;
     for (; i + LaneCount <= end; i += LaneCount) {
