@@ -13,9 +13,6 @@
 
 namespace tervale::preview::fill {
 
-using I32x8 = std::int32_t __attribute__((vector_size(32)));
-using U32x8 = std::uint32_t __attribute__((vector_size(32)));
-using F32x8 = float __attribute__((vector_size(32)));
 static_assert(sizeof(I32x8) / sizeof(std::int32_t) == BatchCells);
 
 using CellGrid = TriangleRaster::CellGrid;
@@ -39,20 +36,6 @@ struct CellBatch : QuadBatch {
 struct Bounds {
     int width, height, firstRow, endRow;
 };
-
-template <typename Vector>
-__attribute__((always_inline)) inline Vector LoadLanes(const void* from)
-{
-    Vector lanes;
-    std::memcpy(&lanes, from, sizeof lanes);
-    return lanes;
-}
-
-template <typename Vector>
-__attribute__((always_inline)) inline void StoreLanes(void* to, const Vector& lanes)
-{
-    std::memcpy(to, &lanes, sizeof lanes);
-}
 
 // Lanes of yes where mask is all ones, of no where it is 0.
 __attribute__((always_inline)) inline I32x8 Pick(I32x8 mask, I32x8 yes, I32x8 no)

@@ -45,6 +45,9 @@ inline void ShadeQuad(const std::int32_t (&w)[5], float z0, float z1, const Quad
 
 using I32x4 = std::int32_t __attribute__((vector_size(16)));
 using F32x4 = float __attribute__((vector_size(16)));
+using I32x8 = std::int32_t __attribute__((vector_size(32)));
+using U32x8 = std::uint32_t __attribute__((vector_size(32)));
+using F32x8 = float __attribute__((vector_size(32)));
 
 // Cells set up together, a lane each: a row of a block's cells.
 constexpr std::size_t BatchCells = 8;
@@ -60,60 +63,148 @@ struct QuadBatch {
     std::uint32_t colour[2][BatchCells];
 };
 
-// A small quad's pixels Lanes at a time, each as ShadeQuad draws it, where
-// the picture has room for the last lanes of each row: those past the box
-// are outside both triangles and written back as they were. The edge values
-// step from row to row in whole numbers; the inverse distances are worked
-// from the box's first row and column, so that each pixel gets the same
-// value whatever rows a band draws.
+// One group of a small quad's pixels, each as ShadeQuad draws it: w are the
+// five edge values, z0 and z1 the two triangles' inverse distances, and
+// stored and pixels what the picture holds there, changed where drawn.
+template <typename Ints, typename Reals>
+__attribute__((always_inline)) inline void ShadeLanes(const Ints (&w)[5], Reals z0, Reals z1, std::int32_t colour0,
+                                                      std::int32_t colour1, Reals& stored, Ints& pixels)
+{
+    const Ints first = w[0] | w[1] | w[2];
+    const Ints second = w[3] | w[4] | ~w[1];
+    const Ints inFirst = first >= 0;
+    const Ints zBits = (std::bit_cast<Ints>(z0) & inFirst) | (std::bit_cast<Ints>(z1) & ~inFirst);
+    const Ints drawn = ((first & second) >= 0) & (std::bit_cast<Reals>(zBits) > stored);
+    stored = std::bit_cast<Reals>((zBits & drawn) | (std::bit_cast<Ints>(stored) & ~drawn));
+    pixels = (((colour0 & inFirst) | (colour1 & ~inFirst)) & drawn) | (pixels & ~drawn);
+}
+
+template <typename Vector>
+__attribute__((always_inline)) inline Vector LoadLanes(const void* from)
+{
+    Vector lanes;
+    std::memcpy(&lanes, from, sizeof lanes);
+    return lanes;
+}
+
+template <typename Vector>
+__attribute__((always_inline)) inline void StoreLanes(void* to, const Vector& lanes)
+{
+    std::memcpy(to, &lanes, sizeof lanes);
+}
+
+// A small quad's pixels, where the picture has room for the last lanes of
+// each row: those past the box are outside both triangles and written back
+// as they were. A box at most Lanes wide goes two rows at a time in twice
+// the lanes, one at most twice as wide a row at a time in twice the lanes,
+// a wider one Lanes at a time. The edge values step in whole numbers; the
+// inverse distances are worked from the box's first row and column, so that
+// each pixel gets the same value whatever rows a band draws and however its
+// row is taken.
 __attribute__((always_inline)) inline void FillQuadLanes(const QuadBatch& quads, std::size_t lane, const Target& target)
 {
     const int minX = quads.minX[lane];
     const int minY = quads.minY[lane];
-    const int groups = (quads.maxX[lane] - minX + Lanes) / Lanes;
-    I32x4 row[5];
-    I32x4 groupStep[5];
-    for (std::size_t e = 0; e < 5; ++e) {
-        const std::int32_t s = quads.edgeStepX[e][lane];
-        row[e] = quads.edgeRow[e][lane] + I32x4{0, s, s + s, s + s + s};
-        groupStep[e] = I32x4{} + s * Lanes;
-    }
-    const F32x4 firstColumns = {0.0F, 1.0F, 2.0F, 3.0F};
+    const int toY = quads.toY[lane];
+    const int columns = quads.maxX[lane] - minX + 1;
     const auto colour0 = static_cast<std::int32_t>(quads.colour[0][lane]);
     const auto colour1 = static_cast<std::int32_t>(quads.colour[1][lane]);
-    const float depthStepX0 = quads.depthStepX[0][lane];
-    const float depthStepX1 = quads.depthStepX[1][lane];
-    for (int py = quads.fromY[lane]; py <= quads.toY[lane]; ++py) {
-        const auto rows = static_cast<float>(py - minY);
-        const float z0 = quads.depthStart[0][lane] + quads.depthStepY[0][lane] * rows;
-        const float z1 = quads.depthStart[1][lane] + quads.depthStepY[1][lane] * rows;
-        const std::size_t rowStart = static_cast<std::size_t>(py) * target.width + static_cast<std::size_t>(minX);
-        I32x4 w[5] = {row[0], row[1], row[2], row[3], row[4]};
-        F32x4 columns = firstColumns;
-        for (int group = 0; group < groups; ++group) {
-            const I32x4 first = w[0] | w[1] | w[2];
-            const I32x4 second = w[3] | w[4] | ~w[1];
-            const I32x4 inFirst = first >= 0;
-            const I32x4 zBits = (std::bit_cast<I32x4>(z0 + columns * depthStepX0) & inFirst) |
-                                (std::bit_cast<I32x4>(z1 + columns * depthStepX1) & ~inFirst);
-            const std::size_t at = rowStart + static_cast<std::size_t>(group * Lanes);
-            F32x4 stored;
-            I32x4 pixels;
-            std::memcpy(&stored, target.depth + at, sizeof stored);
-            std::memcpy(&pixels, target.pixels + at, sizeof pixels);
-            const I32x4 drawn = ((first & second) >= 0) & (std::bit_cast<F32x4>(zBits) > stored);
-            const I32x4 depthBits = (zBits & drawn) | (std::bit_cast<I32x4>(stored) & ~drawn);
-            pixels = (((colour0 & inFirst) | (colour1 & ~inFirst)) & drawn) | (pixels & ~drawn);
-            std::memcpy(target.depth + at, &depthBits, sizeof depthBits);
-            std::memcpy(target.pixels + at, &pixels, sizeof pixels);
-            for (std::size_t e = 0; e < 5; ++e) {
-                w[e] += groupStep[e];
-            }
-            columns += static_cast<float>(Lanes);
-        }
+    const float start0 = quads.depthStart[0][lane];
+    const float start1 = quads.depthStart[1][lane];
+    const float stepX0 = quads.depthStepX[0][lane];
+    const float stepX1 = quads.depthStepX[1][lane];
+    const float stepY0 = quads.depthStepY[0][lane];
+    const float stepY1 = quads.depthStepY[1][lane];
+    const std::size_t width = target.width;
+    const auto rowStart = [&target, minX](int py) {
+        return static_cast<std::size_t>(py) * target.width + static_cast<std::size_t>(minX);
+    };
+    int py = quads.fromY[lane];
+    if (columns <= Lanes) {
+        I32x8 w[5]{};
+        std::int32_t pairStep[5];
         for (std::size_t e = 0; e < 5; ++e) {
-            row[e] += quads.edgeStepY[e][lane];
+            const std::int32_t s = quads.edgeStepX[e][lane];
+            const std::int32_t t = quads.edgeStepY[e][lane];
+            w[e] = quads.edgeRow[e][lane] + I32x8{0, s, s + s, s + s + s, t, s + t, s + s + t, s + s + s + t};
+            pairStep[e] = t + t;
         }
+        const F32x8 columnsX = {0.0F, 1.0F, 2.0F, 3.0F, 0.0F, 1.0F, 2.0F, 3.0F};
+        const F32x8 secondRow = {0.0F, 0.0F, 0.0F, 0.0F, 1.0F, 1.0F, 1.0F, 1.0F};
+        for (; py < toY; py += 2) {
+            const F32x8 rows = static_cast<float>(py - minY) + secondRow;
+            const std::size_t at = rowStart(py);
+            const auto upper = LoadLanes<F32x4>(target.depth + at);
+            const auto lower = LoadLanes<F32x4>(target.depth + at + width);
+            F32x8 stored = __builtin_shufflevector(upper, lower, 0, 1, 2, 3, 4, 5, 6, 7);
+            const auto upperPixels = LoadLanes<I32x4>(target.pixels + at);
+            const auto lowerPixels = LoadLanes<I32x4>(target.pixels + at + width);
+            I32x8 pixels = __builtin_shufflevector(upperPixels, lowerPixels, 0, 1, 2, 3, 4, 5, 6, 7);
+            ShadeLanes(w, (start0 + stepY0 * rows) + columnsX * stepX0, (start1 + stepY1 * rows) + columnsX * stepX1,
+                       colour0, colour1, stored, pixels);
+            StoreLanes(target.depth + at, __builtin_shufflevector(stored, stored, 0, 1, 2, 3));
+            StoreLanes(target.depth + at + width, __builtin_shufflevector(stored, stored, 4, 5, 6, 7));
+            StoreLanes(target.pixels + at, __builtin_shufflevector(pixels, pixels, 0, 1, 2, 3));
+            StoreLanes(target.pixels + at + width, __builtin_shufflevector(pixels, pixels, 4, 5, 6, 7));
+            for (std::size_t e = 0; e < 5; ++e) {
+                w[e] += pairStep[e];
+            }
+        }
+        if (py == toY) {
+            // The last of an odd number of rows: the upper row's lanes alone.
+            const I32x4 last[5] = {
+                __builtin_shufflevector(w[0], w[0], 0, 1, 2, 3), __builtin_shufflevector(w[1], w[1], 0, 1, 2, 3),
+                __builtin_shufflevector(w[2], w[2], 0, 1, 2, 3), __builtin_shufflevector(w[3], w[3], 0, 1, 2, 3),
+                __builtin_shufflevector(w[4], w[4], 0, 1, 2, 3)};
+            const auto rows = static_cast<float>(py - minY);
+            const F32x4 firstColumns = {0.0F, 1.0F, 2.0F, 3.0F};
+            const std::size_t at = rowStart(py);
+            auto stored = LoadLanes<F32x4>(target.depth + at);
+            auto pixels = LoadLanes<I32x4>(target.pixels + at);
+            ShadeLanes(last, (start0 + stepY0 * rows) + firstColumns * stepX0,
+                       (start1 + stepY1 * rows) + firstColumns * stepX1, colour0, colour1, stored, pixels);
+            StoreLanes(target.depth + at, stored);
+            StoreLanes(target.pixels + at, pixels);
+        }
+        return;
+    }
+    // Wider boxes: groups of Lanes, or of twice as many where the row has room.
+    const bool wide = columns <= 2 * Lanes && minX + 2 * Lanes <= static_cast<int>(width);
+    const int groups = wide ? 1 : (columns + Lanes - 1) / Lanes;
+    const auto fill = [&](auto firstColumns, auto groupWidth) {
+        using Reals = decltype(firstColumns);
+        using Ints = std::conditional_t<sizeof(Reals) == sizeof(I32x8), I32x8, I32x4>;
+        Ints row[5];
+        for (std::size_t e = 0; e < 5; ++e) {
+            row[e] = quads.edgeRow[e][lane] + __builtin_convertvector(firstColumns, Ints) * quads.edgeStepX[e][lane];
+        }
+        for (; py <= toY; ++py) {
+            const auto rows = static_cast<float>(py - minY);
+            const float z0 = start0 + stepY0 * rows;
+            const float z1 = start1 + stepY1 * rows;
+            Ints w[5] = {row[0], row[1], row[2], row[3], row[4]};
+            Reals columnsX = firstColumns;
+            for (int group = 0; group < groups; ++group) {
+                const std::size_t at = rowStart(py) + static_cast<std::size_t>(group * groupWidth);
+                auto stored = LoadLanes<Reals>(target.depth + at);
+                auto pixels = LoadLanes<Ints>(target.pixels + at);
+                ShadeLanes(w, z0 + columnsX * stepX0, z1 + columnsX * stepX1, colour0, colour1, stored, pixels);
+                StoreLanes(target.depth + at, stored);
+                StoreLanes(target.pixels + at, pixels);
+                for (std::size_t e = 0; e < 5; ++e) {
+                    w[e] += quads.edgeStepX[e][lane] * groupWidth;
+                }
+                columnsX += static_cast<float>(groupWidth);
+            }
+            for (std::size_t e = 0; e < 5; ++e) {
+                row[e] += quads.edgeStepY[e][lane];
+            }
+        }
+    };
+    if (wide) {
+        fill(F32x8{0.0F, 1.0F, 2.0F, 3.0F, 4.0F, 5.0F, 6.0F, 7.0F}, 2 * Lanes);
+    } else {
+        fill(F32x4{0.0F, 1.0F, 2.0F, 3.0F}, Lanes);
     }
 }
 
