@@ -18,11 +18,15 @@ static_assert(sizeof(I32x8) / sizeof(std::int32_t) == BatchCells);
 using CellGrid = TriangleRaster::CellGrid;
 
 // What a cell of a batch asks of the raster: nothing (off the rows, facing
-// away, or drawn as triangles elsewhere), a fill from the batch's set-up (a
-// small quad facing the viewer), or its two triangles drawn one by one.
+// away, or drawn as triangles elsewhere); a fill from the batch's set-up (a
+// small quad facing the viewer); its two triangles drawn one by one; or a
+// fill from the batch's set-up that draws exactly what drawing its triangles
+// one by one would (where each triangle that faces the viewer is small
+// enough to be drawn in one colour), else its triangles one by one.
 constexpr std::int32_t NoWork = 0;
 constexpr std::int32_t FillWork = 1;
 constexpr std::int32_t SplitWork = 2;
+constexpr std::int32_t SplitFillWork = 3;
 
 // A batch of cells: the quads' set-up and, for each cell, its work and its
 // triangles' areas (twice, in fixed point).
@@ -83,9 +87,11 @@ struct CornerLanes {
 };
 
 // The edge from p to q over boxes starting at (startX, startY), as Edge sets it
-// up, stored for rows from fromY on.
+// up, stored for rows from fromY on; in the lanes of off, an edge no pixel is
+// inside, so that the one triangle that uses it draws nothing.
 __attribute__((always_inline)) inline void SetEdge(const CornerLanes& p, const CornerLanes& q, I32x8 startX,
-                                                   I32x8 startY, I32x8 rows, QuadBatch& out, std::size_t e)
+                                                   I32x8 startY, I32x8 rows, QuadBatch& out, std::size_t e,
+                                                   I32x8 off = I32x8{})
 {
     const I32x8 dx = Minus(q.x, p.x);
     const I32x8 dy = Minus(p.y, q.y); // the negated change in y
@@ -94,12 +100,14 @@ __attribute__((always_inline)) inline void SetEdge(const CornerLanes& p, const C
     const I32x8 value = Plus(Times(dx, Minus(startY, p.y)), Times(dy, Minus(startX, p.x)));
     // Bias −1 leaves pixel centres on the edge out, but where the edge runs down or exactly left.
     const I32x8 bias = ~((dy < 0) | ((dy == 0) & (dx < 0)));
-    StoreLanes(out.edgeRow[e], Plus(Plus(value, bias), Times(stepY, rows)));
-    StoreLanes(out.edgeStepX[e], stepX);
-    StoreLanes(out.edgeStepY[e], stepY);
+    constexpr std::int32_t Outside = INT32_MIN / 2;
+    StoreLanes(out.edgeRow[e], Pick(off, I32x8{} + Outside, Plus(Plus(value, bias), Times(stepY, rows))));
+    StoreLanes(out.edgeStepX[e], stepX & ~off);
+    StoreLanes(out.edgeStepY[e], stepY & ~off);
 }
 
-// The inverse distance over the triangles (a, b, c), as DepthGradient works it.
+// The inverse distance over the triangles (a, b, c) from (startX, startY),
+// as DepthGradient works it.
 __attribute__((always_inline)) inline void SetDepth(const CornerLanes& a, const CornerLanes& b, const CornerLanes& c,
                                                     F32x8 inverseArea, I32x8 startX, I32x8 startY, QuadBatch& out,
                                                     std::size_t t)
@@ -156,8 +164,8 @@ __attribute__((always_inline)) inline void SetUpCells(const CellGrid& grid, std:
     const I32x8 minX = Max((lowX + (SubPixel - 1)) >> SubPixelBits, zero);
     const I32x8 maxX = Min(highX >> SubPixelBits, zero + (bounds.width - 1));
     const I32x8 none = (fromY > toY) | (minX > maxX) | ~LoadLanes<I32x8>(grid.quad + at);
-    const I32x8 large =
-        (Max(highX - lowX, highY - lowY) >= SmallExtent) | (Times(maxX - minX + 1, maxY - minY + 1) > FlatBoxPixels);
+    const I32x8 wide = Max(highX - lowX, highY - lowY) >= SmallExtent;
+    const I32x8 large = wide | (Times(maxX - minX + 1, maxY - minY + 1) > FlatBoxPixels);
     const auto cross = [&a](const CornerLanes& p, const CornerLanes& q) {
         return Minus(Times(Minus(p.x, a.x), Minus(q.y, a.y)), Times(Minus(p.y, a.y), Minus(q.x, a.x)));
     };
@@ -165,8 +173,32 @@ __attribute__((always_inline)) inline void SetUpCells(const CellGrid& grid, std:
     const I32x8 area1 = cross(c, d);
     const I32x8 front = (area0 > 0) & (area1 > 0);
     const I32x8 back = (area0 <= 0) & (area1 <= 0);
-    // Nothing; else a large cell, or one facing partly away, as two triangles; else a fill.
-    const I32x8 work = Pick(none, zero, Pick(large | ~(front | back), zero + SplitWork, front & (zero + FillWork)));
+    const I32x8 split = large | ~(front | back);
+    // Each triangle's own box, as Draw finds it, and whether Draw would fill
+    // it in one colour (or nothing, facing away).
+    const auto flat = [&](const CornerLanes& p, const CornerLanes& q, const CornerLanes& r, I32x8 area, I32x8& boxX,
+                          I32x8& boxY) {
+        const I32x8 low = Min(Min(p.x, q.x), r.x);
+        const I32x8 top = Min(Min(p.y, q.y), r.y);
+        boxX = Max((low + (SubPixel - 1)) >> SubPixelBits, zero);
+        boxY = Max((top + (SubPixel - 1)) >> SubPixelBits, zero);
+        const I32x8 lastX = Min(Max(Max(p.x, q.x), r.x) >> SubPixelBits, zero + (bounds.width - 1));
+        const I32x8 lastY = Min(Max(Max(p.y, q.y), r.y) >> SubPixelBits, zero + (bounds.height - 1));
+        return (area <= 0) | (Times(lastX - boxX + 1, lastY - boxY + 1) <= FlatBoxPixels);
+    };
+    I32x8 boxX0;
+    I32x8 boxY0;
+    I32x8 boxX1;
+    I32x8 boxY1;
+    const I32x8 flat0 = flat(a, b, c, area0, boxX0, boxY0);
+    const I32x8 flat1 = flat(a, c, d, area1, boxX1, boxY1);
+    const I32x8 splitFill = split & ~wide & flat0 & flat1;
+    // Nothing (both triangles facing away draw nothing either way); else a
+    // large cell, or one facing partly away, as two triangles, filled where
+    // that draws the same; else a fill.
+    const I32x8 work =
+        Pick(none | back, zero,
+             Pick(split, Pick(splitFill, zero + SplitFillWork, zero + SplitWork), front & (zero + FillWork)));
     StoreLanes(out.work, work);
     StoreLanes(out.area[0], area0);
     StoreLanes(out.area[1], area1);
@@ -182,17 +214,34 @@ __attribute__((always_inline)) inline void SetUpCells(const CellGrid& grid, std:
     const I32x8 startX = Times(minX, zero + SubPixel);
     const I32x8 startY = Times(minY, zero + SubPixel);
     const I32x8 rows = fromY - minY;
-    SetEdge(b, c, startX, startY, rows, out, 0);
+    // Edge 0 is the first triangle's alone, edge 3 the second's.
+    SetEdge(b, c, startX, startY, rows, out, 0, splitFill & (area0 <= 0));
     SetEdge(c, a, startX, startY, rows, out, 1);
     SetEdge(a, b, startX, startY, rows, out, 2);
-    SetEdge(c, d, startX, startY, rows, out, 3);
+    SetEdge(c, d, startX, startY, rows, out, 3, splitFill & (area1 <= 0));
     SetEdge(d, a, startX, startY, rows, out, 4);
-    // One division for both triangles.
+    // A fill's quad takes one division for both triangles and works both
+    // from its box; a triangle filled as Draw would fill it takes its own
+    // area's inverse and is worked from its own box.
     const F32x8 area0Real = ToReal(area0);
     const F32x8 area1Real = ToReal(area1);
     const F32x8 inverse = 1.0F / (area0Real * area1Real);
-    SetDepth(a, b, c, area1Real * inverse, startX, startY, out, 0);
-    SetDepth(a, c, d, area0Real * inverse, startX, startY, out, 1);
+    const auto pickReal = [splitFill](F32x8 yes, F32x8 no) {
+        return std::bit_cast<F32x8>(Pick(splitFill, std::bit_cast<I32x8>(yes), std::bit_cast<I32x8>(no)));
+    };
+    const I32x8 originX0 = Pick(splitFill, boxX0, minX);
+    const I32x8 originY0 = Pick(splitFill, boxY0, minY);
+    const I32x8 originX1 = Pick(splitFill, boxX1, minX);
+    const I32x8 originY1 = Pick(splitFill, boxY1, minY);
+    StoreLanes(out.depthOriginX[0], originX0);
+    StoreLanes(out.depthOriginY[0], originY0);
+    StoreLanes(out.depthOriginX[1], originX1);
+    StoreLanes(out.depthOriginY[1], originY1);
+    const I32x8 scale = zero + SubPixel;
+    SetDepth(a, b, c, pickReal(1.0F / area0Real, area1Real * inverse), Times(originX0, scale), Times(originY0, scale),
+             out, 0);
+    SetDepth(a, c, d, pickReal(1.0F / area1Real, area0Real * inverse), Times(originX1, scale), Times(originY1, scale),
+             out, 1);
 }
 
 } // namespace tervale::preview::fill

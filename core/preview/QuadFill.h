@@ -55,11 +55,14 @@ constexpr std::size_t BatchCells = 8;
 // Small quads set up for FillQuadLanes, each field a lane per quad: the box
 // of pixels, each edge's value at the first pixel of the first row drawn
 // (bias included) and its steps, each triangle's inverse distance at the
-// box's first pixel and its steps, and each triangle's colour.
+// pixel it is worked from (its origin: the quad's box's first pixel, or the
+// triangle's own box's where it is drawn as the triangle alone would be) and
+// its steps, and each triangle's colour.
 struct QuadBatch {
     std::int32_t minX[BatchCells], maxX[BatchCells], minY[BatchCells], fromY[BatchCells], toY[BatchCells];
     std::int32_t edgeRow[5][BatchCells], edgeStepX[5][BatchCells], edgeStepY[5][BatchCells];
     float depthStart[2][BatchCells], depthStepX[2][BatchCells], depthStepY[2][BatchCells];
+    std::int32_t depthOriginX[2][BatchCells], depthOriginY[2][BatchCells];
     std::uint32_t colour[2][BatchCells];
 };
 
@@ -98,13 +101,12 @@ __attribute__((always_inline)) inline void StoreLanes(void* to, const Vector& la
 // as they were. A box at most Lanes wide goes two rows at a time in twice
 // the lanes, one at most twice as wide a row at a time in twice the lanes,
 // a wider one Lanes at a time. The edge values step in whole numbers; the
-// inverse distances are worked from the box's first row and column, so that
+// inverse distances are worked from their origins' row and column, so that
 // each pixel gets the same value whatever rows a band draws and however its
 // row is taken.
 __attribute__((always_inline)) inline void FillQuadLanes(const QuadBatch& quads, std::size_t lane, const Target& target)
 {
     const int minX = quads.minX[lane];
-    const int minY = quads.minY[lane];
     const int toY = quads.toY[lane];
     const int columns = quads.maxX[lane] - minX + 1;
     const auto colour0 = static_cast<std::int32_t>(quads.colour[0][lane]);
@@ -115,6 +117,11 @@ __attribute__((always_inline)) inline void FillQuadLanes(const QuadBatch& quads,
     const float stepX1 = quads.depthStepX[1][lane];
     const float stepY0 = quads.depthStepY[0][lane];
     const float stepY1 = quads.depthStepY[1][lane];
+    const int originY0 = quads.depthOriginY[0][lane];
+    const int originY1 = quads.depthOriginY[1][lane];
+    // The box's first column counted from each origin's.
+    const auto shiftX0 = static_cast<float>(minX - quads.depthOriginX[0][lane]);
+    const auto shiftX1 = static_cast<float>(minX - quads.depthOriginX[1][lane]);
     const std::size_t width = target.width;
     const auto rowStart = [&target, minX](int py) {
         return static_cast<std::size_t>(py) * target.width + static_cast<std::size_t>(minX);
@@ -130,9 +137,12 @@ __attribute__((always_inline)) inline void FillQuadLanes(const QuadBatch& quads,
             pairStep[e] = t + t;
         }
         const F32x8 columnsX = {0.0F, 1.0F, 2.0F, 3.0F, 0.0F, 1.0F, 2.0F, 3.0F};
+        const F32x8 columns0 = columnsX + shiftX0;
+        const F32x8 columns1 = columnsX + shiftX1;
         const F32x8 secondRow = {0.0F, 0.0F, 0.0F, 0.0F, 1.0F, 1.0F, 1.0F, 1.0F};
         for (; py < toY; py += 2) {
-            const F32x8 rows = static_cast<float>(py - minY) + secondRow;
+            const F32x8 rows0 = static_cast<float>(py - originY0) + secondRow;
+            const F32x8 rows1 = static_cast<float>(py - originY1) + secondRow;
             const std::size_t at = rowStart(py);
             const auto upper = LoadLanes<F32x4>(target.depth + at);
             const auto lower = LoadLanes<F32x4>(target.depth + at + width);
@@ -140,7 +150,7 @@ __attribute__((always_inline)) inline void FillQuadLanes(const QuadBatch& quads,
             const auto upperPixels = LoadLanes<I32x4>(target.pixels + at);
             const auto lowerPixels = LoadLanes<I32x4>(target.pixels + at + width);
             I32x8 pixels = __builtin_shufflevector(upperPixels, lowerPixels, 0, 1, 2, 3, 4, 5, 6, 7);
-            ShadeLanes(w, (start0 + stepY0 * rows) + columnsX * stepX0, (start1 + stepY1 * rows) + columnsX * stepX1,
+            ShadeLanes(w, (start0 + stepY0 * rows0) + columns0 * stepX0, (start1 + stepY1 * rows1) + columns1 * stepX1,
                        colour0, colour1, stored, pixels);
             StoreLanes(target.depth + at, __builtin_shufflevector(stored, stored, 0, 1, 2, 3));
             StoreLanes(target.depth + at + width, __builtin_shufflevector(stored, stored, 4, 5, 6, 7));
@@ -156,13 +166,13 @@ __attribute__((always_inline)) inline void FillQuadLanes(const QuadBatch& quads,
                 __builtin_shufflevector(w[0], w[0], 0, 1, 2, 3), __builtin_shufflevector(w[1], w[1], 0, 1, 2, 3),
                 __builtin_shufflevector(w[2], w[2], 0, 1, 2, 3), __builtin_shufflevector(w[3], w[3], 0, 1, 2, 3),
                 __builtin_shufflevector(w[4], w[4], 0, 1, 2, 3)};
-            const auto rows = static_cast<float>(py - minY);
             const F32x4 firstColumns = {0.0F, 1.0F, 2.0F, 3.0F};
             const std::size_t at = rowStart(py);
             auto stored = LoadLanes<F32x4>(target.depth + at);
             auto pixels = LoadLanes<I32x4>(target.pixels + at);
-            ShadeLanes(last, (start0 + stepY0 * rows) + firstColumns * stepX0,
-                       (start1 + stepY1 * rows) + firstColumns * stepX1, colour0, colour1, stored, pixels);
+            ShadeLanes(last, (start0 + stepY0 * static_cast<float>(py - originY0)) + (firstColumns + shiftX0) * stepX0,
+                       (start1 + stepY1 * static_cast<float>(py - originY1)) + (firstColumns + shiftX1) * stepX1,
+                       colour0, colour1, stored, pixels);
             StoreLanes(target.depth + at, stored);
             StoreLanes(target.pixels + at, pixels);
         }
@@ -179,22 +189,23 @@ __attribute__((always_inline)) inline void FillQuadLanes(const QuadBatch& quads,
             row[e] = quads.edgeRow[e][lane] + __builtin_convertvector(firstColumns, Ints) * quads.edgeStepX[e][lane];
         }
         for (; py <= toY; ++py) {
-            const auto rows = static_cast<float>(py - minY);
-            const float z0 = start0 + stepY0 * rows;
-            const float z1 = start1 + stepY1 * rows;
+            const float z0 = start0 + stepY0 * static_cast<float>(py - originY0);
+            const float z1 = start1 + stepY1 * static_cast<float>(py - originY1);
             Ints w[5] = {row[0], row[1], row[2], row[3], row[4]};
-            Reals columnsX = firstColumns;
+            Reals columns0 = firstColumns + shiftX0;
+            Reals columns1 = firstColumns + shiftX1;
             for (int group = 0; group < groups; ++group) {
                 const std::size_t at = rowStart(py) + static_cast<std::size_t>(group * groupWidth);
                 auto stored = LoadLanes<Reals>(target.depth + at);
                 auto pixels = LoadLanes<Ints>(target.pixels + at);
-                ShadeLanes(w, z0 + columnsX * stepX0, z1 + columnsX * stepX1, colour0, colour1, stored, pixels);
+                ShadeLanes(w, z0 + columns0 * stepX0, z1 + columns1 * stepX1, colour0, colour1, stored, pixels);
                 StoreLanes(target.depth + at, stored);
                 StoreLanes(target.pixels + at, pixels);
                 for (std::size_t e = 0; e < 5; ++e) {
                     w[e] += quads.edgeStepX[e][lane] * groupWidth;
                 }
-                columnsX += static_cast<float>(groupWidth);
+                columns0 += static_cast<float>(groupWidth);
+                columns1 += static_cast<float>(groupWidth);
             }
             for (std::size_t e = 0; e < 5; ++e) {
                 row[e] += quads.edgeStepY[e][lane];
@@ -249,6 +260,8 @@ __attribute__((always_inline)) inline void FillQuad(const RasterVertex& a, const
             one.depthStart[t][0] = depth[t].atStart;
             one.depthStepX[t][0] = depth[t].stepX;
             one.depthStepY[t][0] = depth[t].stepY;
+            one.depthOriginX[t][0] = box.minX;
+            one.depthOriginY[t][0] = box.minY;
             one.colour[t][0] = colour[t];
         }
         FillQuadLanes(one, 0, target);

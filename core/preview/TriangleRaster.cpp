@@ -199,7 +199,7 @@ TERVALE_FLOAT_CLONES void TriangleRaster::DrawCells(const CellGrid& grid, int x,
             }
             const int columns = batch.maxX[lane] - batch.minX[lane] + 1;
             const int padded = (columns + Lanes - 1) / Lanes * Lanes;
-            if (work == FillWork && batch.minX[lane] + padded <= m_width) {
+            if (work != SplitWork && batch.minX[lane] + padded <= m_width) {
                 FillQuadLanes(batch, lane, target);
                 continue;
             }
