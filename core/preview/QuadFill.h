@@ -128,12 +128,15 @@ __attribute__((always_inline)) inline void FillQuadLanes(const QuadBatch& quads,
     };
     int py = quads.fromY[lane];
     if (columns <= Lanes) {
+        // Each lane's column and row in the pair, as multiples of the steps
+        // (built from broadcasts rather than lane by lane).
+        const I32x8 laneColumn = {0, 1, 2, 3, 0, 1, 2, 3};
+        const I32x8 laneRow = {0, 0, 0, 0, 1, 1, 1, 1};
         I32x8 w[5]{};
         std::int32_t pairStep[5];
         for (std::size_t e = 0; e < 5; ++e) {
-            const std::int32_t s = quads.edgeStepX[e][lane];
             const std::int32_t t = quads.edgeStepY[e][lane];
-            w[e] = quads.edgeRow[e][lane] + I32x8{0, s, s + s, s + s + s, t, s + t, s + s + t, s + s + s + t};
+            w[e] = quads.edgeRow[e][lane] + laneColumn * quads.edgeStepX[e][lane] + laneRow * t;
             pairStep[e] = t + t;
         }
         const F32x8 columnsX = {0.0F, 1.0F, 2.0F, 3.0F, 0.0F, 1.0F, 2.0F, 3.0F};
