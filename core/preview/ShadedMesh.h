@@ -37,9 +37,7 @@ public:
     using Colour = std::array<float, 3>;
 
     // Corner indices, clockwise seen from above.
-    struct Triangle {
-        std::uint32_t a, b, c;
-    };
+    using Triangle = TriangleRaster::TriangleCorners;
     // A cell wholly on one side of the water: the triangles (a, b, c) and (a, c, d).
     using Quad = TriangleRaster::QuadCorners;
 

@@ -109,6 +109,11 @@ void ShadedRenderer::Render(const level::Level& level, const mapview::MapState& 
             m_quadColours.push_back(TriangleRaster::FlatColours(m_colours[quad.a], m_colours[quad.b], m_colours[quad.c],
                                                                 m_colours[quad.d]));
         }
+        m_triangleColours.clear();
+        for (const ShadedMesh::Triangle& triangle : m_mesh.Triangles()) {
+            m_triangleColours.push_back(
+                TriangleRaster::FlatColour(m_colours[triangle.a], m_colours[triangle.b], m_colours[triangle.c]));
+        }
         LayOutCells();
         m_corners.SetPoints(m_mesh.Positions());
     }
@@ -275,9 +280,20 @@ void ShadedRenderer::DrawBand(ShadedPicture& picture, int firstRow, int endRow, 
                 }
             }
         }
-        for (std::uint32_t t = m_mesh.TriangleStart(block); t < m_mesh.TriangleStart(block + 1); ++t) {
+        const std::uint32_t firstTriangle = m_mesh.TriangleStart(block);
+        const std::uint32_t endTriangle = m_mesh.TriangleStart(block + 1);
+        const auto ready = [this](const ShadedMesh::Triangle& triangle) {
+            return m_corners.Ready(triangle.a) && m_corners.Ready(triangle.b) && m_corners.Ready(triangle.c);
+        };
+        if (box.whole && std::all_of(triangles.begin() + firstTriangle, triangles.begin() + endTriangle, ready)) {
+            // Every corner ready: the triangles go a batch at a time.
+            raster.DrawTriangles(grid, triangles.data() + firstTriangle, m_triangleColours.data() + firstTriangle,
+                                 endTriangle - firstTriangle);
+            continue;
+        }
+        for (std::uint32_t t = firstTriangle; t < endTriangle; ++t) {
             const ShadedMesh::Triangle& triangle = triangles[t];
-            if (m_corners.Ready(triangle.a) && m_corners.Ready(triangle.b) && m_corners.Ready(triangle.c)) {
+            if (ready(triangle)) {
                 raster.Draw(grid.Corner(triangle.a), grid.Corner(triangle.b), grid.Corner(triangle.c));
             } else {
                 DrawClipped(raster, view, triangle);

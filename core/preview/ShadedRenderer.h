@@ -86,6 +86,7 @@ private:
     std::vector<RasterVertex> m_colours;
     ProjectedCorners m_corners;                             // the points on the picture this frame
     std::vector<TriangleRaster::QuadColours> m_quadColours; // the mesh's quads' flat colours
+    std::vector<std::uint32_t> m_triangleColours;           // the same of its triangles
     // The cells as the raster's grid takes them (see TriangleRaster::CellGrid),
     // each padded at the end for the last row's reads.
     std::vector<std::int32_t> m_cellFlipped;

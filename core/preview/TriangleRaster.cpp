@@ -2,6 +2,7 @@
 
 #include "preview/CellBatch.h"
 #include "preview/QuadFill.h"
+#include "preview/TriangleBatch.h"
 #include "shell/VectorClones.h"
 
 #include <algorithm>
@@ -158,6 +159,11 @@ void TriangleRaster::Draw(const RasterVertex& a, const RasterVertex& b, const Ra
     }
 }
 
+std::uint32_t TriangleRaster::FlatColour(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c)
+{
+    return MeanColour(a, b, c);
+}
+
 TriangleRaster::QuadColours TriangleRaster::FlatColours(const RasterVertex& a, const RasterVertex& b,
                                                         const RasterVertex& c, const RasterVertex& d)
 {
@@ -218,6 +224,33 @@ TERVALE_FLOAT_CLONES void TriangleRaster::DrawCells(const CellGrid& grid, int x,
             } else {
                 Draw(a, b, c);
                 Draw(a, c, d);
+            }
+        }
+    }
+}
+
+// The triangles cut at the water line, a batch at a time, as the cells.
+TERVALE_FLOAT_CLONES void TriangleRaster::DrawTriangles(const CellGrid& grid, const TriangleCorners* triangles,
+                                                        const std::uint32_t* flatColours, std::size_t count)
+{
+    const Target target{m_pixels, m_depth, static_cast<std::size_t>(m_width)};
+    const Bounds bounds{m_width, m_height, m_firstRow, m_endRow};
+    CellBatch batch;
+    for (std::size_t first = 0; first < count; first += BatchCells) {
+        const std::size_t lanes = std::min(count - first, BatchCells);
+        SetUpTriangles(grid, triangles + first, flatColours + first, lanes, bounds, batch);
+        for (std::size_t lane = 0; lane < lanes; ++lane) {
+            const std::int32_t work = batch.work[lane];
+            if (work == NoWork) {
+                continue;
+            }
+            const int columns = batch.maxX[lane] - batch.minX[lane] + 1;
+            const int padded = (columns + Lanes - 1) / Lanes * Lanes;
+            if (work == FillWork && batch.minX[lane] + padded <= m_width) {
+                FillQuadLanes(batch, lane, target);
+            } else {
+                const TriangleCorners& triangle = triangles[first + lane];
+                Draw(grid.Corner(triangle.a), grid.Corner(triangle.b), grid.Corner(triangle.c));
             }
         }
     }

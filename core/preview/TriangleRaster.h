@@ -89,10 +89,15 @@ public:
     // whose colours stay while the view turns can.
     void DrawQuad(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& d,
                   const QuadColours& flat);
-    // A quad's corners, as indices into the mesh's corners.
+    // A quad's and a triangle's corners, as indices into the mesh's corners.
     struct QuadCorners {
         std::uint32_t a, b, c, d;
     };
+    struct TriangleCorners {
+        std::uint32_t a, b, c;
+    };
+    // The one colour a small triangle is drawn in: its corners' mean.
+    static std::uint32_t FlatColour(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);
 
     // A grid mesh laid out in columns, for drawing a row of its cells at
     // once: corner (x, y) at y × side + x, and the cell whose top-left corner
@@ -124,6 +129,10 @@ public:
     // draws its quad with its flat colours. Every array must be readable
     // from each row's x to 9 past it, and for the row below.
     void DrawCells(const CellGrid& grid, int x, int firstY, int endY);
+    // Triangles of the grid's corners, each drawn as Draw draws it; the
+    // flat colours are theirs (FlatColour).
+    void DrawTriangles(const CellGrid& grid, const TriangleCorners* triangles, const std::uint32_t* flatColours,
+                       std::size_t count);
 
     // An upright box facing the viewer over pixels x0..x1 − 1, y0..y1 − 1
     // (cut to the picture), all at one depth: a one-pixel rim, the body, and

@@ -1,0 +1,94 @@
+#pragma once
+
+// The set-up of several triangles of a mesh at once, a vector lane each, as
+// that of a row of cells (see CellBatch.h): each is a quad whose second
+// triangle draws nothing, and a small one is filled from the batch exactly as
+// Draw fills it alone (its box, its edges, its inverse distance from its own
+// box's first pixel, its corners' mean colour).
+#include <cstddef>
+#include <cstdint>
+
+#include "preview/CellBatch.h"
+
+namespace tervale::preview::fill {
+
+using TriangleCorners = TriangleRaster::TriangleCorners;
+
+// Triangles first .. first + count − 1 (count at most BatchCells) set up;
+// the lanes past count draw nothing.
+__attribute__((always_inline)) inline void SetUpTriangles(const CellGrid& grid, const TriangleCorners* triangles,
+                                                          const std::uint32_t* flatColours, std::size_t count,
+                                                          const Bounds& bounds, CellBatch& out)
+{
+    // The corners' columns gathered lane by lane: a triangle's corners
+    // follow no pattern.
+    std::int32_t gathered[9][BatchCells];
+    float depths[3][BatchCells];
+    std::int32_t present[BatchCells];
+    std::uint32_t colours[BatchCells];
+    for (std::size_t k = 0; k < BatchCells; ++k) {
+        const TriangleCorners& triangle = triangles[k < count ? k : 0];
+        const std::uint32_t corners[3] = {triangle.a, triangle.b, triangle.c};
+        for (std::size_t n = 0; n < 3; ++n) {
+            gathered[n][k] = grid.x[corners[n]];
+            gathered[3 + n][k] = grid.y[corners[n]];
+            depths[n][k] = grid.depth[corners[n]];
+        }
+        present[k] = k < count ? -1 : 0;
+        colours[k] = flatColours[k < count ? k : 0];
+    }
+    const auto corner = [&](std::size_t n) {
+        return CornerLanes{LoadLanes<I32x8>(gathered[n]), LoadLanes<I32x8>(gathered[3 + n]),
+                           LoadLanes<F32x8>(depths[n])};
+    };
+    const CornerLanes a = corner(0);
+    const CornerLanes b = corner(1);
+    const CornerLanes c = corner(2);
+
+    // The box of pixel centres, cut to the picture, as BoxOf finds it.
+    const I32x8 lowX = Min(Min(a.x, b.x), c.x);
+    const I32x8 highX = Max(Max(a.x, b.x), c.x);
+    const I32x8 lowY = Min(Min(a.y, b.y), c.y);
+    const I32x8 highY = Max(Max(a.y, b.y), c.y);
+    const I32x8 zero{};
+    const I32x8 minY = Max((lowY + (SubPixel - 1)) >> SubPixelBits, zero);
+    const I32x8 maxY = Min(highY >> SubPixelBits, zero + (bounds.height - 1));
+    const I32x8 fromY = Max(minY, zero + bounds.firstRow);
+    const I32x8 toY = Min(maxY, zero + (bounds.endRow - 1));
+    const I32x8 minX = Max((lowX + (SubPixel - 1)) >> SubPixelBits, zero);
+    const I32x8 maxX = Min(highX >> SubPixelBits, zero + (bounds.width - 1));
+    const I32x8 none = (fromY > toY) | (minX > maxX) | ~LoadLanes<I32x8>(present);
+    // Draw's own: a wide triangle's edges need 64 bits, a large one is shaded smoothly.
+    const I32x8 wide = Max(highX - lowX, highY - lowY) >= SmallExtent;
+    const I32x8 large = Times(maxX - minX + 1, maxY - minY + 1) > FlatBoxPixels;
+    const I32x8 area = Minus(Times(Minus(b.x, a.x), Minus(c.y, a.y)), Times(Minus(b.y, a.y), Minus(c.x, a.x)));
+    const I32x8 work = Pick(none, zero, Pick(wide | large, zero + SplitWork, (area > 0) & (zero + FillWork)));
+    StoreLanes(out.work, work);
+    StoreLanes(out.minX, minX);
+    StoreLanes(out.maxX, maxX);
+    StoreLanes(out.minY, minY);
+    StoreLanes(out.maxY, maxY);
+    StoreLanes(out.fromY, fromY);
+    StoreLanes(out.toY, toY);
+    StoreLanes(out.colour[0], LoadLanes<I32x8>(colours));
+    StoreLanes(out.colour[1], zero);
+
+    const I32x8 startX = Times(minX, zero + SubPixel);
+    const I32x8 startY = Times(minY, zero + SubPixel);
+    const I32x8 rows = fromY - minY;
+    SetEdge(b, c, startX, startY, rows, out, 0);
+    SetEdge(c, a, startX, startY, rows, out, 1);
+    SetEdge(a, b, startX, startY, rows, out, 2);
+    // The second triangle draws nothing: its own edge has no pixel inside.
+    const I32x8 all = zero - 1;
+    SetEdge(a, b, startX, startY, rows, out, 3, all);
+    SetEdge(a, b, startX, startY, rows, out, 4, all);
+    SetDepth(a, b, c, 1.0F / ToReal(area), startX, startY, out, 0);
+    SetDepth(a, b, c, 1.0F / ToReal(area), startX, startY, out, 1);
+    for (std::size_t t = 0; t < 2; ++t) {
+        StoreLanes(out.depthOriginX[t], minX);
+        StoreLanes(out.depthOriginY[t], minY);
+    }
+}
+
+} // namespace tervale::preview::fill
