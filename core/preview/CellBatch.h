@@ -214,11 +214,12 @@ __attribute__((always_inline)) inline void SetUpCells(const CellGrid& grid, std:
     const I32x8 startX = Times(minX, zero + SubPixel);
     const I32x8 startY = Times(minY, zero + SubPixel);
     const I32x8 rows = fromY - minY;
-    // Edge 0 is the first triangle's alone, edge 3 the second's.
-    SetEdge(b, c, startX, startY, rows, out, 0, splitFill & (area0 <= 0));
+    // A triangle facing away has no pixel inside all three of its edges
+    // (their values add up to its area, or less), so it draws nothing here either.
+    SetEdge(b, c, startX, startY, rows, out, 0);
     SetEdge(c, a, startX, startY, rows, out, 1);
     SetEdge(a, b, startX, startY, rows, out, 2);
-    SetEdge(c, d, startX, startY, rows, out, 3, splitFill & (area1 <= 0));
+    SetEdge(c, d, startX, startY, rows, out, 3);
     SetEdge(d, a, startX, startY, rows, out, 4);
     // A fill's quad takes one division for both triangles and works both
     // from its box; a triangle filled as Draw would fill it takes its own
