@@ -79,12 +79,62 @@ __attribute__((always_inline)) inline F32x8 ToReal(I32x8 lanes)
     return __builtin_convertvector(lanes, F32x8);
 }
 
+// The pixels whose centres the box lowX..highX, lowY..highY (fixed point)
+// holds, cut to the picture, and the rows of them drawn, as BoxOf finds them.
+struct LaneBox {
+    I32x8 minX, maxX, minY, maxY, fromY, toY;
+};
+
+__attribute__((always_inline)) inline LaneBox BoxLanes(I32x8 lowX, I32x8 highX, I32x8 lowY, I32x8 highY,
+                                                       const Bounds& bounds)
+{
+    const I32x8 zero{};
+    LaneBox box;
+    box.minY = Max((lowY + (SubPixel - 1)) >> SubPixelBits, zero);
+    box.maxY = Min(highY >> SubPixelBits, zero + (bounds.height - 1));
+    box.fromY = Max(box.minY, zero + bounds.firstRow);
+    box.toY = Min(box.maxY, zero + (bounds.endRow - 1));
+    box.minX = Max((lowX + (SubPixel - 1)) >> SubPixelBits, zero);
+    box.maxX = Min(highX >> SubPixelBits, zero + (bounds.width - 1));
+    return box;
+}
+
+// Whether a box holds no pixel of the rows drawn, and whether it holds more
+// than a flat fill takes.
+__attribute__((always_inline)) inline I32x8 Empty(const LaneBox& box)
+{
+    return (box.fromY > box.toY) | (box.minX > box.maxX);
+}
+
+__attribute__((always_inline)) inline I32x8 Large(const LaneBox& box)
+{
+    return Times(box.maxX - box.minX + 1, box.maxY - box.minY + 1) > FlatBoxPixels;
+}
+
+__attribute__((always_inline)) inline void StoreBox(const LaneBox& box, CellBatch& out)
+{
+    StoreLanes(out.minX, box.minX);
+    StoreLanes(out.maxX, box.maxX);
+    StoreLanes(out.minY, box.minY);
+    StoreLanes(out.maxY, box.maxY);
+    StoreLanes(out.fromY, box.fromY);
+    StoreLanes(out.toY, box.toY);
+}
+
 // The corners of a batch's cells in one order: a, b, c, d as the mesh's quads
 // take them (the triangles (a, b, c) and (a, c, d)).
 struct CornerLanes {
     I32x8 x, y;
     F32x8 depth;
 };
+
+// The box of a triangle's corners, as BoxLanes takes it.
+__attribute__((always_inline)) inline LaneBox TriangleBox(const CornerLanes& a, const CornerLanes& b,
+                                                          const CornerLanes& c, const Bounds& bounds)
+{
+    return BoxLanes(Min(Min(a.x, b.x), c.x), Max(Max(a.x, b.x), c.x), Min(Min(a.y, b.y), c.y), Max(Max(a.y, b.y), c.y),
+                    bounds);
+}
 
 // The edge from p to q over boxes starting at (startX, startY), as Edge sets it
 // up, stored for rows from fromY on; in the lanes of off, an edge no pixel is
@@ -104,6 +154,28 @@ __attribute__((always_inline)) inline void SetEdge(const CornerLanes& p, const C
     StoreLanes(out.edgeRow[e], Pick(off, I32x8{} + Outside, Plus(Plus(value, bias), Times(stepY, rows))));
     StoreLanes(out.edgeStepX[e], stepX & ~off);
     StoreLanes(out.edgeStepY[e], stepY & ~off);
+}
+
+// Where a box's edge values and inverse distances are worked from: its first
+// pixel in fixed point, and the rows from there to the first row drawn.
+struct BoxStart {
+    I32x8 x, y, rows;
+};
+
+__attribute__((always_inline)) inline BoxStart StartOf(const LaneBox& box)
+{
+    const I32x8 scale = I32x8{} + SubPixel;
+    return {Times(box.minX, scale), Times(box.minY, scale), box.fromY - box.minY};
+}
+
+// The edges of a quad's first triangle (a, b, c), edges 0, 1 and 2 (edge 1,
+// from c to a, is the one it shares with the second).
+__attribute__((always_inline)) inline void SetFirstEdges(const CornerLanes& a, const CornerLanes& b,
+                                                         const CornerLanes& c, const BoxStart& start, QuadBatch& out)
+{
+    SetEdge(b, c, start.x, start.y, start.rows, out, 0);
+    SetEdge(c, a, start.x, start.y, start.rows, out, 1);
+    SetEdge(a, b, start.x, start.y, start.rows, out, 2);
 }
 
 // The inverse distance over the triangles (a, b, c) from (startX, startY),
@@ -151,21 +223,15 @@ __attribute__((always_inline)) inline void SetUpCells(const CellGrid& grid, std:
     const CornerLanes c = pick(bottomLeft, bottomRight);
     const CornerLanes d = pick(topLeft, bottomLeft);
 
-    // The box of pixel centres, cut to the picture, as BoxOf finds it.
     const I32x8 lowX = Min(Min(a.x, b.x), Min(c.x, d.x));
     const I32x8 highX = Max(Max(a.x, b.x), Max(c.x, d.x));
     const I32x8 lowY = Min(Min(a.y, b.y), Min(c.y, d.y));
     const I32x8 highY = Max(Max(a.y, b.y), Max(c.y, d.y));
+    const LaneBox box = BoxLanes(lowX, highX, lowY, highY, bounds);
     const I32x8 zero{};
-    const I32x8 minY = Max((lowY + (SubPixel - 1)) >> SubPixelBits, zero);
-    const I32x8 maxY = Min(highY >> SubPixelBits, zero + (bounds.height - 1));
-    const I32x8 fromY = Max(minY, zero + bounds.firstRow);
-    const I32x8 toY = Min(maxY, zero + (bounds.endRow - 1));
-    const I32x8 minX = Max((lowX + (SubPixel - 1)) >> SubPixelBits, zero);
-    const I32x8 maxX = Min(highX >> SubPixelBits, zero + (bounds.width - 1));
-    const I32x8 none = (fromY > toY) | (minX > maxX) | ~LoadLanes<I32x8>(grid.quad + at);
+    const I32x8 none = Empty(box) | ~LoadLanes<I32x8>(grid.quad + at);
     const I32x8 wide = Max(highX - lowX, highY - lowY) >= SmallExtent;
-    const I32x8 large = wide | (Times(maxX - minX + 1, maxY - minY + 1) > FlatBoxPixels);
+    const I32x8 large = wide | Large(box);
     const auto cross = [&a](const CornerLanes& p, const CornerLanes& q) {
         return Minus(Times(Minus(p.x, a.x), Minus(q.y, a.y)), Times(Minus(p.y, a.y), Minus(q.x, a.x)));
     };
@@ -174,25 +240,11 @@ __attribute__((always_inline)) inline void SetUpCells(const CellGrid& grid, std:
     const I32x8 front = (area0 > 0) & (area1 > 0);
     const I32x8 back = (area0 <= 0) & (area1 <= 0);
     const I32x8 split = large | ~(front | back);
-    // Each triangle's own box, as Draw finds it, and whether Draw would fill
-    // it in one colour (or nothing, facing away).
-    const auto flat = [&](const CornerLanes& p, const CornerLanes& q, const CornerLanes& r, I32x8 area, I32x8& boxX,
-                          I32x8& boxY) {
-        const I32x8 low = Min(Min(p.x, q.x), r.x);
-        const I32x8 top = Min(Min(p.y, q.y), r.y);
-        boxX = Max((low + (SubPixel - 1)) >> SubPixelBits, zero);
-        boxY = Max((top + (SubPixel - 1)) >> SubPixelBits, zero);
-        const I32x8 lastX = Min(Max(Max(p.x, q.x), r.x) >> SubPixelBits, zero + (bounds.width - 1));
-        const I32x8 lastY = Min(Max(Max(p.y, q.y), r.y) >> SubPixelBits, zero + (bounds.height - 1));
-        return (area <= 0) | (Times(lastX - boxX + 1, lastY - boxY + 1) <= FlatBoxPixels);
-    };
-    I32x8 boxX0;
-    I32x8 boxY0;
-    I32x8 boxX1;
-    I32x8 boxY1;
-    const I32x8 flat0 = flat(a, b, c, area0, boxX0, boxY0);
-    const I32x8 flat1 = flat(a, c, d, area1, boxX1, boxY1);
-    const I32x8 splitFill = split & ~wide & flat0 & flat1;
+    // Each triangle's own box, as Draw finds it; Draw would fill a triangle
+    // in one colour where it is not large (or draw nothing, facing away).
+    const LaneBox box0 = TriangleBox(a, b, c, bounds);
+    const LaneBox box1 = TriangleBox(a, c, d, bounds);
+    const I32x8 splitFill = split & ~wide & ((area0 <= 0) | ~Large(box0)) & ((area1 <= 0) | ~Large(box1));
     // Nothing (both triangles facing away draw nothing either way); else a
     // large cell, or one facing partly away, as two triangles, filled where
     // that draws the same; else a fill.
@@ -202,25 +254,16 @@ __attribute__((always_inline)) inline void SetUpCells(const CellGrid& grid, std:
     StoreLanes(out.work, work);
     StoreLanes(out.area[0], area0);
     StoreLanes(out.area[1], area1);
-    StoreLanes(out.minX, minX);
-    StoreLanes(out.maxX, maxX);
-    StoreLanes(out.minY, minY);
-    StoreLanes(out.maxY, maxY);
-    StoreLanes(out.fromY, fromY);
-    StoreLanes(out.toY, toY);
+    StoreBox(box, out);
     StoreLanes(out.colour[0], LoadLanes<I32x8>(grid.colour0 + at));
     StoreLanes(out.colour[1], LoadLanes<I32x8>(grid.colour1 + at));
 
-    const I32x8 startX = Times(minX, zero + SubPixel);
-    const I32x8 startY = Times(minY, zero + SubPixel);
-    const I32x8 rows = fromY - minY;
     // A triangle facing away has no pixel inside all three of its edges
     // (their values add up to its area, or less), so it draws nothing here either.
-    SetEdge(b, c, startX, startY, rows, out, 0);
-    SetEdge(c, a, startX, startY, rows, out, 1);
-    SetEdge(a, b, startX, startY, rows, out, 2);
-    SetEdge(c, d, startX, startY, rows, out, 3);
-    SetEdge(d, a, startX, startY, rows, out, 4);
+    const BoxStart start = StartOf(box);
+    SetFirstEdges(a, b, c, start, out);
+    SetEdge(c, d, start.x, start.y, start.rows, out, 3);
+    SetEdge(d, a, start.x, start.y, start.rows, out, 4);
     // A fill's quad takes one division for both triangles and works both
     // from its box; a triangle filled as Draw would fill it takes its own
     // area's inverse and is worked from its own box.
@@ -230,10 +273,10 @@ __attribute__((always_inline)) inline void SetUpCells(const CellGrid& grid, std:
     const auto pickReal = [splitFill](F32x8 yes, F32x8 no) {
         return std::bit_cast<F32x8>(Pick(splitFill, std::bit_cast<I32x8>(yes), std::bit_cast<I32x8>(no)));
     };
-    const I32x8 originX0 = Pick(splitFill, boxX0, minX);
-    const I32x8 originY0 = Pick(splitFill, boxY0, minY);
-    const I32x8 originX1 = Pick(splitFill, boxX1, minX);
-    const I32x8 originY1 = Pick(splitFill, boxY1, minY);
+    const I32x8 originX0 = Pick(splitFill, box0.minX, box.minX);
+    const I32x8 originY0 = Pick(splitFill, box0.minY, box.minY);
+    const I32x8 originX1 = Pick(splitFill, box1.minX, box.minX);
+    const I32x8 originY1 = Pick(splitFill, box1.minY, box.minY);
     StoreLanes(out.depthOriginX[0], originX0);
     StoreLanes(out.depthOriginY[0], originY0);
     StoreLanes(out.depthOriginX[1], originX1);

@@ -1,31 +1,17 @@
 #include "preview/ProjectedCorners.h"
 
 #include <bit>
-#include <cstring>
 
+#include "preview/VectorLanes.h"
 #include "shell/VectorClones.h"
 
 namespace tervale::preview {
 namespace {
 
 constexpr std::size_t LaneCount = 8;
-using Floats = float __attribute__((vector_size(LaneCount * sizeof(float))));
-using Ints = std::int32_t __attribute__((vector_size(LaneCount * sizeof(std::int32_t))));
+using Floats = F32x8;
+using Ints = I32x8;
 using Bytes = std::uint8_t __attribute__((vector_size(LaneCount)));
-
-template <typename Vector>
-__attribute__((always_inline)) inline Vector Load(const void* from)
-{
-    Vector lanes;
-    std::memcpy(&lanes, from, sizeof lanes);
-    return lanes;
-}
-
-template <typename Vector>
-__attribute__((always_inline)) inline void Store(void* to, const Vector& lanes)
-{
-    std::memcpy(to, &lanes, sizeof lanes);
-}
 
 constexpr std::int32_t SignBit = INT32_MIN;
 
@@ -74,14 +60,14 @@ TERVALE_FLOAT_CLONES void ProjectedCorners::Project(const ViewProjection& view, 
         Floats screenX;
         Floats screenY;
         Floats inverse;
-        view.ProjectLanes(Load<Floats>(&m_worldX[i]), Load<Floats>(&m_worldY[i]), Load<Floats>(&m_worldZ[i]), viewZ,
-                          screenX, screenY, inverse);
+        view.ProjectLanes(LoadLanes<Floats>(&m_worldX[i]), LoadLanes<Floats>(&m_worldY[i]),
+                          LoadLanes<Floats>(&m_worldZ[i]), viewZ, screenX, screenY, inverse);
         const Ints ready = (viewZ >= ViewProjection::NearPlane) & InGuard(screenX) & InGuard(screenY);
         // A point that is not drawn from gets 0 in place of its position.
-        Store(&m_x[i], ToFixed(std::bit_cast<Floats>(std::bit_cast<Ints>(screenX) & ready)));
-        Store(&m_y[i], ToFixed(std::bit_cast<Floats>(std::bit_cast<Ints>(screenY) & ready)));
-        Store(&m_depth[i], inverse);
-        Store(&m_ready[i], __builtin_convertvector(ready & 1, Bytes));
+        StoreLanes(&m_x[i], ToFixed(std::bit_cast<Floats>(std::bit_cast<Ints>(screenX) & ready)));
+        StoreLanes(&m_y[i], ToFixed(std::bit_cast<Floats>(std::bit_cast<Ints>(screenY) & ready)));
+        StoreLanes(&m_depth[i], inverse);
+        StoreLanes(&m_ready[i], __builtin_convertvector(ready & 1, Bytes));
     }
     for (; i < end; ++i) {
         ProjectOne(view, i);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "preview/TriangleFill.h"
+#include "preview/VectorLanes.h"
 
 namespace tervale::preview::fill {
 
@@ -43,12 +44,6 @@ inline void ShadeQuad(const std::int32_t (&w)[5], float z0, float z1, const Quad
     pixel = drawn ? pick(colour0, colour1) : pixel;
 }
 
-using I32x4 = std::int32_t __attribute__((vector_size(16)));
-using F32x4 = float __attribute__((vector_size(16)));
-using I32x8 = std::int32_t __attribute__((vector_size(32)));
-using U32x8 = std::uint32_t __attribute__((vector_size(32)));
-using F32x8 = float __attribute__((vector_size(32)));
-
 // Cells set up together, a lane each: a row of a block's cells.
 constexpr std::size_t BatchCells = 8;
 
@@ -82,18 +77,12 @@ __attribute__((always_inline)) inline void ShadeLanes(const Ints (&w)[5], Reals 
     pixels = (((colour0 & inFirst) | (colour1 & ~inFirst)) & drawn) | (pixels & ~drawn);
 }
 
-template <typename Vector>
-__attribute__((always_inline)) inline Vector LoadLanes(const void* from)
+// Whether the picture has room for a small quad's last group of Lanes in
+// each row (else it is drawn by other means).
+__attribute__((always_inline)) inline bool RoomForLanes(const QuadBatch& quads, std::size_t lane, int width)
 {
-    Vector lanes;
-    std::memcpy(&lanes, from, sizeof lanes);
-    return lanes;
-}
-
-template <typename Vector>
-__attribute__((always_inline)) inline void StoreLanes(void* to, const Vector& lanes)
-{
-    std::memcpy(to, &lanes, sizeof lanes);
+    const int columns = quads.maxX[lane] - quads.minX[lane] + 1;
+    return quads.minX[lane] + (columns + Lanes - 1) / Lanes * Lanes <= width;
 }
 
 // A small quad's pixels, where the picture has room for the last lanes of

@@ -45,49 +45,31 @@ __attribute__((always_inline)) inline void SetUpTriangles(const CellGrid& grid, 
     const CornerLanes b = corner(1);
     const CornerLanes c = corner(2);
 
-    // The box of pixel centres, cut to the picture, as BoxOf finds it.
-    const I32x8 lowX = Min(Min(a.x, b.x), c.x);
-    const I32x8 highX = Max(Max(a.x, b.x), c.x);
-    const I32x8 lowY = Min(Min(a.y, b.y), c.y);
-    const I32x8 highY = Max(Max(a.y, b.y), c.y);
+    const LaneBox box = TriangleBox(a, b, c, bounds);
     const I32x8 zero{};
-    const I32x8 minY = Max((lowY + (SubPixel - 1)) >> SubPixelBits, zero);
-    const I32x8 maxY = Min(highY >> SubPixelBits, zero + (bounds.height - 1));
-    const I32x8 fromY = Max(minY, zero + bounds.firstRow);
-    const I32x8 toY = Min(maxY, zero + (bounds.endRow - 1));
-    const I32x8 minX = Max((lowX + (SubPixel - 1)) >> SubPixelBits, zero);
-    const I32x8 maxX = Min(highX >> SubPixelBits, zero + (bounds.width - 1));
-    const I32x8 none = (fromY > toY) | (minX > maxX) | ~LoadLanes<I32x8>(present);
+    const I32x8 none = Empty(box) | ~LoadLanes<I32x8>(present);
     // Draw's own: a wide triangle's edges need 64 bits, a large one is shaded smoothly.
-    const I32x8 wide = Max(highX - lowX, highY - lowY) >= SmallExtent;
-    const I32x8 large = Times(maxX - minX + 1, maxY - minY + 1) > FlatBoxPixels;
+    const I32x8 wide = Max(Max(Max(a.x, b.x), c.x) - Min(Min(a.x, b.x), c.x),
+                           Max(Max(a.y, b.y), c.y) - Min(Min(a.y, b.y), c.y)) >= SmallExtent;
+    const I32x8 large = Large(box);
     const I32x8 area = Minus(Times(Minus(b.x, a.x), Minus(c.y, a.y)), Times(Minus(b.y, a.y), Minus(c.x, a.x)));
     const I32x8 work = Pick(none, zero, Pick(wide | large, zero + SplitWork, (area > 0) & (zero + FillWork)));
     StoreLanes(out.work, work);
-    StoreLanes(out.minX, minX);
-    StoreLanes(out.maxX, maxX);
-    StoreLanes(out.minY, minY);
-    StoreLanes(out.maxY, maxY);
-    StoreLanes(out.fromY, fromY);
-    StoreLanes(out.toY, toY);
+    StoreBox(box, out);
     StoreLanes(out.colour[0], LoadLanes<I32x8>(colours));
     StoreLanes(out.colour[1], zero);
 
-    const I32x8 startX = Times(minX, zero + SubPixel);
-    const I32x8 startY = Times(minY, zero + SubPixel);
-    const I32x8 rows = fromY - minY;
-    SetEdge(b, c, startX, startY, rows, out, 0);
-    SetEdge(c, a, startX, startY, rows, out, 1);
-    SetEdge(a, b, startX, startY, rows, out, 2);
-    // The second triangle draws nothing: its own edge has no pixel inside.
+    const BoxStart start = StartOf(box);
+    SetFirstEdges(a, b, c, start, out);
+    // The second triangle draws nothing: its own edges have no pixel inside.
     const I32x8 all = zero - 1;
-    SetEdge(a, b, startX, startY, rows, out, 3, all);
-    SetEdge(a, b, startX, startY, rows, out, 4, all);
-    SetDepth(a, b, c, 1.0F / ToReal(area), startX, startY, out, 0);
-    SetDepth(a, b, c, 1.0F / ToReal(area), startX, startY, out, 1);
+    SetEdge(a, b, start.x, start.y, start.rows, out, 3, all);
+    SetEdge(a, b, start.x, start.y, start.rows, out, 4, all);
+    SetDepth(a, b, c, 1.0F / ToReal(area), start.x, start.y, out, 0);
+    SetDepth(a, b, c, 1.0F / ToReal(area), start.x, start.y, out, 1);
     for (std::size_t t = 0; t < 2; ++t) {
-        StoreLanes(out.depthOriginX[t], minX);
-        StoreLanes(out.depthOriginY[t], minY);
+        StoreLanes(out.depthOriginX[t], box.minX);
+        StoreLanes(out.depthOriginY[t], box.minY);
     }
 }
 

@@ -203,9 +203,7 @@ TERVALE_FLOAT_CLONES void TriangleRaster::DrawCells(const CellGrid& grid, int x,
             if (work == NoWork) {
                 continue;
             }
-            const int columns = batch.maxX[lane] - batch.minX[lane] + 1;
-            const int padded = (columns + Lanes - 1) / Lanes * Lanes;
-            if (work != SplitWork && batch.minX[lane] + padded <= m_width) {
+            if (work != SplitWork && RoomForLanes(batch, lane, m_width)) {
                 FillQuadLanes(batch, lane, target);
                 continue;
             }
@@ -244,9 +242,7 @@ TERVALE_FLOAT_CLONES void TriangleRaster::DrawTriangles(const CellGrid& grid, co
             if (work == NoWork) {
                 continue;
             }
-            const int columns = batch.maxX[lane] - batch.minX[lane] + 1;
-            const int padded = (columns + Lanes - 1) / Lanes * Lanes;
-            if (work == FillWork && batch.minX[lane] + padded <= m_width) {
+            if (work == FillWork && RoomForLanes(batch, lane, m_width)) {
                 FillQuadLanes(batch, lane, target);
             } else {
                 const TriangleCorners& triangle = triangles[first + lane];
