@@ -61,17 +61,17 @@ __attribute__((always_inline)) inline I32x8 Max(I32x8 p, I32x8 q)
 // filled may hold anything.
 __attribute__((always_inline)) inline I32x8 Plus(I32x8 p, I32x8 q)
 {
-    return std::bit_cast<I32x8>(std::bit_cast<U32x8>(p) + std::bit_cast<U32x8>(q));
+    return BitCast<I32x8>(BitCast<U32x8>(p) + BitCast<U32x8>(q));
 }
 
 __attribute__((always_inline)) inline I32x8 Minus(I32x8 p, I32x8 q)
 {
-    return std::bit_cast<I32x8>(std::bit_cast<U32x8>(p) - std::bit_cast<U32x8>(q));
+    return BitCast<I32x8>(BitCast<U32x8>(p) - BitCast<U32x8>(q));
 }
 
 __attribute__((always_inline)) inline I32x8 Times(I32x8 p, I32x8 q)
 {
-    return std::bit_cast<I32x8>(std::bit_cast<U32x8>(p) * std::bit_cast<U32x8>(q));
+    return BitCast<I32x8>(BitCast<U32x8>(p) * BitCast<U32x8>(q));
 }
 
 __attribute__((always_inline)) inline F32x8 ToReal(I32x8 lanes)
@@ -203,7 +203,8 @@ __attribute__((always_inline)) inline void SetUpCells(const CellGrid& grid, std:
                                                       CellBatch& out)
 {
     const std::size_t below = at + static_cast<std::size_t>(grid.side);
-    const auto corners = [&grid](std::size_t from) {
+    const auto corners = [&grid](std::size_t from) __attribute__((always_inline))
+    {
         return CornerLanes{LoadLanes<I32x8>(grid.x + from), LoadLanes<I32x8>(grid.y + from),
                            LoadLanes<F32x8>(grid.depth + from)};
     };
@@ -213,10 +214,10 @@ __attribute__((always_inline)) inline void SetUpCells(const CellGrid& grid, std:
     const CornerLanes bottomRight = corners(below + 1);
     // A cell split along its other diagonal starts from its top-right corner.
     const I32x8 flipped = LoadLanes<I32x8>(grid.flipped + at);
-    const auto pick = [flipped](const CornerLanes& yes, const CornerLanes& no) {
-        return CornerLanes{
-            Pick(flipped, yes.x, no.x), Pick(flipped, yes.y, no.y),
-            std::bit_cast<F32x8>(Pick(flipped, std::bit_cast<I32x8>(yes.depth), std::bit_cast<I32x8>(no.depth)))};
+    const auto pick = [flipped](const CornerLanes& yes, const CornerLanes& no) __attribute__((always_inline))
+    {
+        return CornerLanes{Pick(flipped, yes.x, no.x), Pick(flipped, yes.y, no.y),
+                           BitCast<F32x8>(Pick(flipped, BitCast<I32x8>(yes.depth), BitCast<I32x8>(no.depth)))};
     };
     const CornerLanes a = pick(topRight, topLeft);
     const CornerLanes b = pick(bottomRight, topRight);
@@ -232,7 +233,8 @@ __attribute__((always_inline)) inline void SetUpCells(const CellGrid& grid, std:
     const I32x8 none = Empty(box) | ~LoadLanes<I32x8>(grid.quad + at);
     const I32x8 wide = Max(highX - lowX, highY - lowY) >= SmallExtent;
     const I32x8 large = wide | Large(box);
-    const auto cross = [&a](const CornerLanes& p, const CornerLanes& q) {
+    const auto cross = [&a](const CornerLanes& p, const CornerLanes& q) __attribute__((always_inline))
+    {
         return Minus(Times(Minus(p.x, a.x), Minus(q.y, a.y)), Times(Minus(p.y, a.y), Minus(q.x, a.x)));
     };
     const I32x8 area0 = cross(b, c);
@@ -270,8 +272,9 @@ __attribute__((always_inline)) inline void SetUpCells(const CellGrid& grid, std:
     const F32x8 area0Real = ToReal(area0);
     const F32x8 area1Real = ToReal(area1);
     const F32x8 inverse = 1.0F / (area0Real * area1Real);
-    const auto pickReal = [splitFill](F32x8 yes, F32x8 no) {
-        return std::bit_cast<F32x8>(Pick(splitFill, std::bit_cast<I32x8>(yes), std::bit_cast<I32x8>(no)));
+    const auto pickReal = [splitFill](F32x8 yes, F32x8 no) __attribute__((always_inline))
+    {
+        return BitCast<F32x8>(Pick(splitFill, BitCast<I32x8>(yes), BitCast<I32x8>(no)));
     };
     const I32x8 originX0 = Pick(splitFill, box0.minX, box.minX);
     const I32x8 originY0 = Pick(splitFill, box0.minY, box.minY);

@@ -1,6 +1,5 @@
 #include "preview/ProjectedCorners.h"
 
-#include <bit>
 
 #include "preview/VectorLanes.h"
 #include "shell/VectorClones.h"
@@ -20,14 +19,14 @@ constexpr std::int32_t SignBit = INT32_MIN;
 __attribute__((always_inline)) inline Ints ToFixed(Floats pixels)
 {
     const Floats fixed = (pixels - 0.5F) * static_cast<float>(1 << RasterVertex::SubPixelBits);
-    const Ints half = (std::bit_cast<Ints>(fixed) & SignBit) | std::bit_cast<std::int32_t>(0.5F);
-    return __builtin_convertvector(fixed + std::bit_cast<Floats>(half), Ints);
+    const Ints half = (BitCast<Ints>(fixed) & SignBit) | BitCast<std::int32_t>(0.5F);
+    return __builtin_convertvector(fixed + BitCast<Floats>(half), Ints);
 }
 
 // RasterVertex::InGuard of each lane (never for NaN).
 __attribute__((always_inline)) inline Ints InGuard(Floats value)
 {
-    const Floats size = std::bit_cast<Floats>(std::bit_cast<Ints>(value) & ~SignBit);
+    const Floats size = BitCast<Floats>(BitCast<Ints>(value) & ~SignBit);
     return size < RasterVertex::GuardPixels;
 }
 
@@ -64,8 +63,8 @@ TERVALE_FLOAT_CLONES void ProjectedCorners::Project(const ViewProjection& view, 
                           LoadLanes<Floats>(&m_worldZ[i]), viewZ, screenX, screenY, inverse);
         const Ints ready = (viewZ >= ViewProjection::NearPlane) & InGuard(screenX) & InGuard(screenY);
         // A point that is not drawn from gets 0 in place of its position.
-        StoreLanes(&m_x[i], ToFixed(std::bit_cast<Floats>(std::bit_cast<Ints>(screenX) & ready)));
-        StoreLanes(&m_y[i], ToFixed(std::bit_cast<Floats>(std::bit_cast<Ints>(screenY) & ready)));
+        StoreLanes(&m_x[i], ToFixed(BitCast<Floats>(BitCast<Ints>(screenX) & ready)));
+        StoreLanes(&m_y[i], ToFixed(BitCast<Floats>(BitCast<Ints>(screenY) & ready)));
         StoreLanes(&m_depth[i], inverse);
         StoreLanes(&m_ready[i], __builtin_convertvector(ready & 1, Bytes));
     }

@@ -36,8 +36,8 @@ inline void ShadeQuad(const std::int32_t (&w)[5], float z0, float z1, const Quad
     // outside the first), as the lanes of FillQuadLanes take them.
     const auto secondMask = static_cast<std::uint32_t>(first >> 31);
     const auto pick = [secondMask](std::uint32_t p, std::uint32_t q) { return (p & ~secondMask) | (q & secondMask); };
-    const float zk = std::bit_cast<float>(pick(std::bit_cast<std::uint32_t>(z0 + steps.depth[0][column]),
-                                               std::bit_cast<std::uint32_t>(z1 + steps.depth[1][column])));
+    const float zk = BitCast<float>(
+        pick(BitCast<std::uint32_t>(z0 + steps.depth[0][column]), BitCast<std::uint32_t>(z1 + steps.depth[1][column])));
     const float stored = depth;
     const bool drawn = ((first & second) >= 0) & (zk > stored);
     depth = drawn ? zk : stored;
@@ -71,9 +71,9 @@ __attribute__((always_inline)) inline void ShadeLanes(const Ints (&w)[5], Reals 
     const Ints first = w[0] | w[1] | w[2];
     const Ints second = w[3] | w[4] | ~w[1];
     const Ints inFirst = first >= 0;
-    const Ints zBits = (std::bit_cast<Ints>(z0) & inFirst) | (std::bit_cast<Ints>(z1) & ~inFirst);
-    const Ints drawn = ((first & second) >= 0) & (std::bit_cast<Reals>(zBits) > stored);
-    stored = std::bit_cast<Reals>((zBits & drawn) | (std::bit_cast<Ints>(stored) & ~drawn));
+    const Ints zBits = (BitCast<Ints>(z0) & inFirst) | (BitCast<Ints>(z1) & ~inFirst);
+    const Ints drawn = ((first & second) >= 0) & (BitCast<Reals>(zBits) > stored);
+    stored = BitCast<Reals>((zBits & drawn) | (BitCast<Ints>(stored) & ~drawn));
     pixels = (((colour0 & inFirst) | (colour1 & ~inFirst)) & drawn) | (pixels & ~drawn);
 }
 
@@ -173,7 +173,8 @@ __attribute__((always_inline)) inline void FillQuadLanes(const QuadBatch& quads,
     // Wider boxes: groups of Lanes, or of twice as many where the row has room.
     const bool wide = columns <= 2 * Lanes && minX + 2 * Lanes <= static_cast<int>(width);
     const int groups = wide ? 1 : (columns + Lanes - 1) / Lanes;
-    const auto fill = [&](auto firstColumns, auto groupWidth) {
+    const auto fill = [&](auto firstColumns, auto groupWidth) __attribute__((always_inline))
+    {
         using Reals = decltype(firstColumns);
         using Ints = std::conditional_t<sizeof(Reals) == sizeof(I32x8), I32x8, I32x4>;
         Ints row[5];

@@ -37,7 +37,8 @@ __attribute__((always_inline)) inline void SetUpTriangles(const CellGrid& grid, 
         present[k] = k < count ? -1 : 0;
         colours[k] = flatColours[k < count ? k : 0];
     }
-    const auto corner = [&](std::size_t n) {
+    const auto corner = [&](std::size_t n) __attribute__((always_inline))
+    {
         return CornerLanes{LoadLanes<I32x8>(gathered[n]), LoadLanes<I32x8>(gathered[3 + n]),
                            LoadLanes<F32x8>(depths[n])};
     };
