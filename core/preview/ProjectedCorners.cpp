@@ -1,6 +1,5 @@
 #include "preview/ProjectedCorners.h"
 
-
 #include "preview/VectorLanes.h"
 #include "shell/VectorClones.h"
 
