@@ -14,15 +14,15 @@ namespace tervale::preview::fill {
 
 using TriangleCorners = TriangleRaster::TriangleCorners;
 
-// Triangles first .. first + count − 1 (count at most BatchCells) set up;
-// the lanes past count draw nothing.
+// The triangles triangles[0 .. count − 1] (count at most BatchCells) set
+// up; the lanes past count draw nothing.
 __attribute__((always_inline)) inline void SetUpTriangles(const CellGrid& grid, const TriangleCorners* triangles,
                                                           const std::uint32_t* flatColours, std::size_t count,
                                                           const Bounds& bounds, CellBatch& out)
 {
-    // The corners' columns gathered lane by lane: a triangle's corners
-    // follow no pattern.
-    std::int32_t gathered[9][BatchCells];
+    // The corners' columns gathered lane by lane (x of a, b and c, then y):
+    // a triangle's corners follow no pattern.
+    std::int32_t gathered[6][BatchCells];
     float depths[3][BatchCells];
     std::int32_t present[BatchCells];
     std::uint32_t colours[BatchCells];
