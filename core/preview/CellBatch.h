@@ -6,8 +6,8 @@
 // (the same operations on the same values, so the same bits). Most cells of
 // a relief seen whole cover a few pixels, and setting each up alone cost more
 // than filling it.
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "preview/QuadFill.h"
 

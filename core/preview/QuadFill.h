@@ -3,9 +3,9 @@
 // The fill of a small quad: two small front-facing triangles sharing an edge,
 // each in one colour, tested once per pixel for both. Most cells of a relief
 // seen whole cover a few pixels, so much of a frame goes here.
-#include <bit>
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <type_traits>
 
 #include "preview/TriangleFill.h"
 #include "preview/VectorLanes.h"
