@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "mapview/FrmMap.h"
+#include "memory/LargePageHeap.h"
 #include "registry/WineRegistry.h"
 #include "shell/MainModule.h"
 #include "shell/ProgramFolder.h"
@@ -47,6 +48,7 @@ void QuitOnFirstPaint(tervale::app::MainModule& editor)
 
 int main(int argc, char** argv)
 {
+    tervale::app::UseLargePagesForHeap();
     std::optional<tervale::app::WindowSystemStartGuard> guard(std::in_place);
     QApplication application(argc, argv);
     guard.reset();
@@ -59,13 +61,15 @@ int main(int argc, char** argv)
     folders.Help = Beside(executableFolder, "help") / "help";
     tervale::app::CopyFirstRunPack(folders.Program, Beside(executableFolder, "data.kiv"));
 
-    tervale::app::MainModule editor(
+    // On the heap rather than the stack: the program's state is large, and the
+    // heap's pages come in larger steps (see UseLargePagesForHeap).
+    const auto editor = std::make_unique<tervale::app::MainModule>(
         folders, std::make_unique<tervale::registry::WineRegistry>(tervale::registry::WineRegistry::FromEnvironment()));
     if (QCoreApplication::arguments().contains(QLatin1String(QuitAfterFirstPaint))) {
-        QuitOnFirstPaint(editor);
+        QuitOnFirstPaint(*editor);
     }
-    editor.Main();
-    if (editor.mdiMain().ProgramEnded()) {
+    editor->Main();
+    if (editor->mdiMain().ProgramEnded()) {
         return 0;
     }
     return QApplication::exec();
