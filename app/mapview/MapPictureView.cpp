@@ -147,7 +147,9 @@ void MapPictureView::Repaint(const QRect& area)
 {
     const QRect inside = area & rect();
     if (!inside.isEmpty()) {
-        m_requested += inside;
+        if (m_recording) {
+            m_requested += inside;
+        }
         if (m_pointerEdits > 0) {
             m_paintAtEnd += inside;
         } else {

@@ -41,7 +41,9 @@ public:
     void SetOutline(std::vector<QRect> outline, bool oneShape = false);
     const std::vector<QRect>& Outline() const { return m_outline; }
     // The widget's area asked to be repainted since the last call, for
-    // checking that a redraw repaints no more than it changed.
+    // checking that a redraw repaints no more than it changed. Kept only
+    // once RecordRepaints has been called: the sum costs every event.
+    void RecordRepaints() { m_recording = true; }
     QRegion TakeRequestedRepaint();
 
     // Called with the buttons as a bit set (1 left, 2 right, 4 middle) and
@@ -82,6 +84,7 @@ private:
     bool m_outlineOneShape = false;
     // The frame of a shape outline in widget pixels, made when first painted.
     std::optional<std::pair<QRegion, QRegion>> m_outlineRings;
+    bool m_recording = false;
     QRegion m_requested;
     // While a pointer's edit runs, what it changes waits here to be painted
     // at its end.

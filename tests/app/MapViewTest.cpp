@@ -198,6 +198,7 @@ TEST_F(MapViewTest, ARedrawRepaintsOnlyWhatItChanged)
     State().Level.Map.Fill(299);
     terrain::DeleteAllObjects(State().Level.Objects);
     Main().mnuRedraw_Click();
+    Picture().RecordRepaints();
     for (const int zoom : {100, 300}) {
         Main().mnuEditMap()->trigger();
         Main().mnuZoom(zoom)->trigger();
