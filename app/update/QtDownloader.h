@@ -5,22 +5,14 @@
 #include <filesystem>
 #include <string>
 
-#include <QUrl>
-
 #include "update/Downloader.h"
 
 namespace tervale::app {
 
-// Fetches a small file over HTTPS with Qt's network access. The reply is held
-// in memory and written to the destination only once it arrived whole, so a
-// failed or cut-off fetch leaves the destination as it was. Up to five
-// redirects are followed, each only to an address this downloader would fetch
-// itself and never from HTTPS to plain HTTP. The fetch is abandoned when its
-// deadline passes (one deadline for everything: connecting, redirects, headers
-// and body) or the moment more than the size cap has arrived; the network is
-// read only a little ahead of the cap, so memory stays bounded whatever the
-// server sends. Runs the calling thread's event loop while it waits; use it
-// from the application's main thread.
+// Fetches a small file over HTTPS (see FetchHttps for the rules it keeps). The
+// reply is held in memory and written to the destination only once it arrived
+// whole, so a failed or cut-off fetch leaves the destination as it was. The
+// network code lives in a library of its own, loaded at the first fetch.
 class QtDownloader : public update::Downloader {
 public:
     struct Limits {
@@ -35,12 +27,7 @@ public:
 
     update::DownloadResult Fetch(const std::string& url, const std::filesystem::path& destination) override;
 
-    // Whether an address may be fetched: HTTPS, or plain HTTP to a loopback
-    // address when that is allowed.
-    static bool IsFetchable(const QUrl& url, bool allowLoopbackHttp);
-
-    // The most reply bytes the last fetch held in memory at once: what it had
-    // taken plus what the reply had buffered and not yet handed over.
+    // The most reply bytes the last fetch held in memory at once.
     std::int64_t PeakBufferedBytes() const { return m_peakBufferedBytes; }
 
 private:

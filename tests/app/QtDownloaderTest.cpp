@@ -16,6 +16,7 @@
 #include "RecordingHost.h"
 #include "TempFolder.h"
 #include "TextFiles.h"
+#include "network/HttpsFetch.h"
 #include "update/QtDownloader.h"
 #include "update/UpdateCheck.h"
 #include "update/UpdateCommands.h"
@@ -318,9 +319,9 @@ TEST(QtDownloaderTest, PlainHttpIsRefusedEvenOnLoopbackUnlessAllowed)
     EXPECT_FALSE(downloader.Fetch(server.Url("/version.txt"), temp / "version.txt").ok);
     EXPECT_TRUE(server.RequestLines().empty());
     EXPECT_FALSE(fs::exists(temp / "version.txt"));
-    EXPECT_TRUE(app::QtDownloader::IsFetchable(QUrl("https://tervale.example.org/updates/version.txt"), false));
-    EXPECT_TRUE(app::QtDownloader::IsFetchable(QUrl("http://[::1]:8080/version.txt"), true));
-    EXPECT_FALSE(app::QtDownloader::IsFetchable(QUrl("http://localhost.example.org/version.txt"), true));
+    EXPECT_TRUE(app::IsFetchable(QUrl("https://tervale.example.org/updates/version.txt"), false));
+    EXPECT_TRUE(app::IsFetchable(QUrl("http://[::1]:8080/version.txt"), true));
+    EXPECT_FALSE(app::IsFetchable(QUrl("http://localhost.example.org/version.txt"), true));
 }
 
 // The whole check against a local server: what the user is told.
