@@ -10,11 +10,12 @@
 #include <optional>
 
 #include "mapview/FrmMap.h"
-#include "memory/LargePageHeap.h"
 #include "registry/WineRegistry.h"
 #include "shell/MainModule.h"
 #include "shell/ProgramFolder.h"
 #include "shell/WindowSystemStart.h"
+#include "startup/FontSetUp.h"
+#include "startup/LargePageHeap.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ void QuitOnFirstPaint(tervale::app::MainModule& editor)
 int main(int argc, char** argv)
 {
     tervale::app::UseLargePagesForHeap();
+    tervale::app::StartFontSetUp();
     std::optional<tervale::app::WindowSystemStartGuard> guard(std::in_place);
     QApplication application(argc, argv);
     guard.reset();

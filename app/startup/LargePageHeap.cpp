@@ -1,4 +1,4 @@
-#include "memory/LargePageHeap.h"
+#include "startup/LargePageHeap.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +27,10 @@ void UseLargePagesForHeap()
         mallopt(M_MMAP_THRESHOLD, OwnMappingFrom) == 0) {
         return;
     }
+    // Every thread allocates from this heap, rather than one of its own in
+    // small pages: the editor's other threads (the font set-up at start, the
+    // 3D view's bands) allocate little.
+    mallopt(M_ARENA_MAX, 1);
     // One allocation larger than what is left at the heap's top makes it grow
     // by a whole step now. Nothing free is that large yet, so it is carved
     // from the top's start, and freeing it gives it back to the top.

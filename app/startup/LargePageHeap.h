@@ -6,11 +6,12 @@ namespace tervale::app {
 // offers them (Linux with transparent huge pages set to "madvise" or
 // "always"). Must run at the top of main, before much is allocated.
 //
-// Start-up touches tens of megabytes for the first time (the window's
+// Start-up touches several megabytes for the first time (the window's
 // backing store, the map picture, the decoded splash picture, Qt's own
 // structures). On virtual machines where a first touch is dear, a large page
 // costs one fault where small pages cost 512. Elsewhere it does no harm: the
-// heap only grows in larger steps and keeps freed memory for reuse.
+// heap only grows in larger steps and keeps freed memory for reuse. All
+// threads share it.
 void UseLargePagesForHeap();
 
 } // namespace tervale::app
