@@ -16,6 +16,7 @@
 #include "shell/WindowSystemStart.h"
 #include "startup/FontSetUp.h"
 #include "startup/LargePageHeap.h"
+#include "startup/PicturePreload.h"
 
 namespace {
 
@@ -55,13 +56,13 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     guard.reset();
     QApplication::setApplicationName("Tervale");
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tervale/tervale.png")));
     const fs::path executableFolder = QCoreApplication::applicationDirPath().toStdString();
     tervale::app::ProgramFolders folders;
     folders.Program = tervale::app::ProgramFolder(
         executableFolder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
     folders.Help = Beside(executableFolder, "help") / "help";
     tervale::app::CopyFirstRunPack(folders.Program, Beside(executableFolder, "data.kiv"));
+    tervale::app::PreloadPictures(tervale::app::StartUpPictures(folders.Program));
 
     // On the heap rather than the stack: the program's state is large, and the
     // heap's pages come in larger steps (see UseLargePagesForHeap).
@@ -70,6 +71,8 @@ int main(int argc, char** argv)
     if (QCoreApplication::arguments().contains(QLatin1String(QuitAfterFirstPaint))) {
         QuitOnFirstPaint(*editor);
     }
+    // Set before the first window is shown, by when its picture is decoded.
+    QApplication::setWindowIcon(QIcon(tervale::app::LoadPicture(tervale::app::ProgramIcon)));
     editor->Main();
     if (editor->mdiMain().ProgramEnded()) {
         return 0;

@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <QToolButton>
 
+#include "startup/PicturePreload.h"
+
 namespace tervale::app {
 
 QWidget& WindowFrame(QWidget& window)
@@ -36,17 +38,22 @@ QToolButton* NewPictureButton(QWidget* parent, const QString& objectName, const 
     return button;
 }
 
+std::filesystem::path LargePicture(const QString& name)
+{
+    const QString stem = name.left(name.lastIndexOf(QLatin1Char('.')));
+    const QString suffix = name.mid(stem.size());
+    return (QStringLiteral(":/tervale/") + stem + QStringLiteral("@2x") + suffix).toStdString();
+}
+
 bool SetButtonPicture(QAbstractButton& button, const std::filesystem::path& programFolder, const QString& name)
 {
-    const QPixmap picture(QString::fromStdString((programFolder / name.toStdString()).string()));
+    const QPixmap picture = LoadPicture(programFolder / name.toStdString());
     if (picture.isNull()) {
         button.setIcon(QIcon());
         return false;
     }
     QIcon icon(picture);
-    const QString stem = name.left(name.lastIndexOf(QLatin1Char('.')));
-    const QString suffix = name.mid(stem.size());
-    const QPixmap large(QStringLiteral(":/tervale/") + stem + QStringLiteral("@2x") + suffix);
+    const QPixmap large = LoadPicture(LargePicture(name));
     if (!large.isNull()) {
         icon.addPixmap(large);
     }

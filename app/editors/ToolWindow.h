@@ -42,6 +42,9 @@ QToolButton* NewPictureButton(QWidget* parent, const QString& objectName, const 
 // made before the first run unpacked its pictures can get them afterwards.
 // Returns whether the picture was found.
 bool SetButtonPicture(QAbstractButton& button, const std::filesystem::path& programFolder, const QString& name);
+// The program's own sharper copy of a button picture, for screens of high
+// density: "ok.gif" gives ":/tervale/ok@2x.gif".
+std::filesystem::path LargePicture(const QString& name);
 
 // A filled rectangle in one colour, with no behaviour.
 QFrame* NewSwatch(QWidget* parent, const QColor& colour, const QString& objectName);

@@ -6,6 +6,7 @@
 
 #include "shell/MdiMain.h"
 #include "shell/QtHost.h"
+#include "startup/PicturePreload.h"
 
 namespace tervale::app {
 
@@ -35,7 +36,7 @@ FrmToolBar::FrmToolBar(MdiMain& main, QWidget* parent) : QWidget(parent), m_main
         button->setProperty("Index", index);
         // The picture at its own size, the button around it.
         button->setIconSize(QSize(32, 32));
-        button->setIcon(QIcon(QString::fromUtf8(buttons[index].picture)));
+        button->setIcon(QIcon(LoadPicture(buttons[index].picture)));
         button->setToolTip(QString::fromUtf8(buttons[index].tooltip));
         button->setCheckable(true);
         button->setAutoExclusive(true);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editors/FrmUnit.h"
+#include "editors/ToolWindow.h"
 
 #include "files/FileSystem.h"
 #include "level/CatalogueFile.h"
@@ -255,6 +256,24 @@ void MainModule::FitFirstStart(const layout::Rect& windows, int margin)
     const QPoint inset = m_mdiMain->geometry().topLeft() - m_mdiMain->frameGeometry().topLeft();
     m_mdiMain->setGeometry(QRect(screen.topLeft() + inset, needed));
     m_host.DoEvents();
+}
+
+std::vector<fs::path> StartUpPictures(const fs::path& programFolder)
+{
+    std::vector<fs::path> files;
+    // The object editor's buttons, the tool palette's, the game folder
+    // dialog's, the icon the windows are shown with, the splash picture.
+    for (const char* button : {"create.gif", "save.gif", "delete.gif"}) {
+        files.push_back(programFolder / button);
+        files.push_back(LargePicture(QString::fromUtf8(button)));
+    }
+    files.emplace_back(":/tervale/toolbar1.gif");
+    files.emplace_back(":/tervale/toolbar2.gif");
+    files.push_back(programFolder / "ok.gif");
+    files.push_back(LargePicture(QStringLiteral("ok.gif")));
+    files.emplace_back(ProgramIcon);
+    files.push_back(programFolder / "splash.gif");
+    return files;
 }
 
 void MainModule::ReloadPictures()

@@ -5,6 +5,7 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "layout/WindowLayout.h"
 #include "mapview/MapImage.h"
@@ -29,6 +30,12 @@ inline constexpr char NotSet[] = "<not set>";
 // the pictures are unpacked as on any first start. Nothing is copied once the
 // folder holds the pack or any of the pictures.
 void CopyFirstRunPack(const std::filesystem::path& programFolder, const std::filesystem::path& packFolder);
+
+// The picture files the windows show as the program starts, in the order they
+// are first asked for, for decoding ahead (see PreloadPictures).
+std::vector<std::filesystem::path> StartUpPictures(const std::filesystem::path& programFolder);
+// The program's icon.
+inline constexpr char ProgramIcon[] = ":/tervale/tervale.png";
 
 // The editor for one run: the program-wide state, the host and the windows,
 // and the start-up sequence that brings them up.

@@ -54,7 +54,6 @@ MdiMain::MdiMain(shell::ProgramState& state, QtHost& host, mapview::MapImage& im
     InitResources();
     setObjectName(QStringLiteral("mdiMain"));
     setWindowTitle(QString::fromUtf8(InitialCaption));
-    setWindowIcon(QIcon(QStringLiteral(":/tervale/tervale.png")));
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setBackground(QBrush(QColor(0, 0, 64)));
     setCentralWidget(m_mdiArea);

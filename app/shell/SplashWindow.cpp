@@ -2,12 +2,14 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QPalette>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
 #include "shell/Twips.h"
 #include "shell/Version.h"
+#include "startup/PicturePreload.h"
 
 namespace tervale::app {
 namespace {
@@ -28,7 +30,13 @@ SplashWindow::SplashWindow(shell::Host& host, QWidget* parent)
     m_img->setObjectName(QStringLiteral("img"));
     m_img->setScaledContents(true);
     m_img->setFixedSize(TwipsToPixels(PictureWidthTwips), TwipsToPixels(PictureHeightTwips));
-    m_img->setStyleSheet(QStringLiteral("QLabel#img { background-color: rgb(0, 0, 64); }"));
+    // Colours by palette rather than style sheet: the first style sheet
+    // brings a style engine of its own, a cost at every start.
+    QPalette dark = m_img->palette();
+    dark.setColor(QPalette::Window, QColor(0, 0, 64));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    m_img->setPalette(dark);
+    m_img->setAutoFillBackground(true);
     m_pbLoading = new QProgressBar(this);
     m_pbLoading->setObjectName(QStringLiteral("pbLoading"));
     m_pbLoading->setTextVisible(false);
@@ -36,10 +44,8 @@ SplashWindow::SplashWindow(shell::Host& host, QWidget* parent)
     // what is being done along its foot.
     m_label1 = new QLabel(QStringLiteral("Loading object data..."), m_img);
     m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label1->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     m_lblVersion = new QLabel(QString::fromStdString(VersionText()), m_img);
     m_lblVersion->setObjectName(QStringLiteral("lblVersion"));
-    m_lblVersion->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     auto* texts = new QVBoxLayout(m_img);
     texts->addWidget(m_lblVersion, 0, Qt::AlignRight | Qt::AlignTop);
     texts->addStretch();
@@ -59,7 +65,7 @@ void SplashWindow::ShowSplash(const std::filesystem::path& programFolder)
     const std::filesystem::path splash = programFolder / "splash.gif";
     std::error_code error;
     if (std::filesystem::exists(splash, error)) {
-        m_img->setPixmap(QPixmap(QString::fromStdString(splash.string())));
+        m_img->setPixmap(LoadPicture(splash));
     }
     raise();
     m_host.DoEvents();
