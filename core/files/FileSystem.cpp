@@ -45,6 +45,12 @@ fs::path MatchEntry(const fs::path& folder, const fs::path& name)
 
 fs::path ResolvePathNoCase(const fs::path& path)
 {
+    // Where the path exists as written, every part matches itself exactly,
+    // which wins over any other match: one look instead of one per part.
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(path, error))) {
+        return path;
+    }
     fs::path resolved;
     bool matching = true;
     for (const fs::path& part : path) {
