@@ -17,6 +17,7 @@
 #include "startup/FontSetUp.h"
 #include "startup/LargePageHeap.h"
 #include "startup/PicturePreload.h"
+#include "style/CachingStyle.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ int main(int argc, char** argv)
     std::optional<tervale::app::WindowSystemStartGuard> guard(std::in_place);
     QApplication application(argc, argv);
     guard.reset();
+    tervale::app::UseCachingStyle();
     QApplication::setApplicationName("Tervale");
     const fs::path executableFolder = QCoreApplication::applicationDirPath().toStdString();
     tervale::app::ProgramFolders folders;

@@ -93,10 +93,13 @@ MdiMain::~MdiMain() = default;
 
 QMdiSubWindow* MdiMain::AddChild(QWidget* window, bool fixedSize)
 {
-    QMdiSubWindow* frame = m_mdiArea->addSubWindow(window);
+    // The frame gets its buttons as it is made, rather than made with all of
+    // them and changed: each change lays the frame out again.
+    const Qt::WindowFlags flags =
+        fixedSize ? Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                  : Qt::WindowFlags();
+    QMdiSubWindow* frame = m_mdiArea->addSubWindow(window, flags);
     if (fixedSize) {
-        frame->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowCloseButtonHint);
         frame->layout()->setSizeConstraint(QLayout::SetFixedSize);
     }
     // Closing a child window hides it; each window exists once for the run.
