@@ -8,11 +8,15 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    return tervale::bench::RunBenchmarks(argc, argv,
-                                         {
-                                             {"editor: brush event + redraw + paint / full repaint + paint",
-                                              "BM_EditorBrushEvent", "BM_EditorFullRepaint", 1.0 / 10},
-                                             {"editor: unchanged redraw / full repaint + paint",
-                                              "BM_EditorUnchangedRedraw", "BM_EditorFullRepaint", 1.0 / 20},
-                                         });
+    return tervale::bench::RunBenchmarks(
+        argc, argv,
+        {
+            {"editor: brush event + redraw + paint / full repaint + paint", "BM_EditorBrushEvent",
+             "BM_EditorFullRepaint", 1.0 / 10},
+            {"editor: unchanged redraw / full repaint + paint", "BM_EditorUnchangedRedraw", "BM_EditorFullRepaint",
+             1.0 / 20},
+            {"toolkit: an event that paints one pixel / the same", "BM_ToolkitPaintingEvent", "BM_EditorFullRepaint",
+             0},
+            {"toolkit: a pass of the event loop / the same", "BM_ToolkitEventLoopPass", "BM_EditorFullRepaint", 0},
+        });
 }

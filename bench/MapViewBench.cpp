@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
 
 #include <filesystem>
 #include <memory>
@@ -114,5 +116,56 @@ void BM_EditorBrushEvent(benchmark::State& run)
     map.Report(run);
 }
 BENCHMARK(BM_EditorBrushEvent);
+
+// What any pointer event that paints costs in this toolkit, whatever it
+// paints: a bare widget of the map's size in a scroll area, as the map's
+// picture is, repaints the one pixel under the pointer at each move. The
+// brush event above is this plus the edit, the redraw and a larger paint.
+class OnePixel final : public QWidget {
+public:
+    OnePixel()
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setMouseTracking(true);
+        setFixedSize(mapview::MapImage::Width, mapview::MapImage::Height);
+    }
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override { repaint(QRect(event->position().toPoint(), QSize(1, 1))); }
+    void paintEvent(QPaintEvent* event) override { QPainter(this).fillRect(event->rect(), Qt::darkGreen); }
+};
+
+void BM_ToolkitPaintingEvent(benchmark::State& run)
+{
+    QScrollArea view;
+    auto* widget = new OnePixel;
+    view.setWidget(widget);
+    // All of the widget in view, as the map's picture is in its window.
+    view.resize(widget->size() + QSize(40, 40));
+    view.show();
+    QApplication::processEvents();
+    PaintCounter counter;
+    widget->installEventFilter(&counter);
+    int step = 0;
+    for (auto _ : run) {
+        const QPointF at(20 + step % 470, 20 + step % 470);
+        QMouseEvent event(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+        QApplication::processEvents();
+        ++step;
+    }
+    run.counters["paints"] =
+        benchmark::Counter(static_cast<double>(counter.paints), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ToolkitPaintingEvent);
+
+// One pass of the event loop with nothing to do, which every event takes.
+void BM_ToolkitEventLoopPass(benchmark::State& run)
+{
+    for (auto _ : run) {
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_ToolkitEventLoopPass);
 
 } // namespace

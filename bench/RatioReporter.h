@@ -55,6 +55,11 @@ public:
                 continue;
             }
             const double value = a->second / b->second;
+            if (ratio.target <= 0) {
+                // A ratio shown for what it tells about the others, with no target of its own.
+                std::printf("%-56s %10.4f %10s\n", ratio.label, value, "-");
+                continue;
+            }
             std::printf("%-56s %10.4f %10.4f  %s\n", ratio.label, value, ratio.target,
                         value <= ratio.target ? "ok" : "MISSED");
         }
