@@ -15,29 +15,44 @@ namespace {
 
 using FetchEntry = void (*)(const char*, const FetchLimits*, FetchReply*);
 
-// The network library's entry, loaded once; null with the reason when the
-// library cannot be found or loaded. It is looked for beside the program, in
-// an installed copy's library folder, and in the build tree it was built in.
-FetchEntry LoadFetch(std::string& whyNot)
+struct LoadedFetch {
+    FetchEntry entry = nullptr;
+    std::string failure; // why entry is null
+};
+
+// The folders the network library may lie in: beside the program, and an
+// installed copy's library folder. A program run from the build tree it was
+// built in (the editor, the tests) also looks where the build put the
+// library; an installed copy never looks into a build tree.
+QStringList LibraryFolders()
 {
-    static std::string failure;
-    static const FetchEntry entry = [] {
-        const QString programFolder = QCoreApplication::applicationDirPath();
-        const QStringList folders{programFolder, programFolder + QStringLiteral("/../lib/tervale"),
-                                  QStringLiteral(TERVALE_NETWORK_BUILD_DIR)};
+    const QString programFolder = QDir(QCoreApplication::applicationDirPath()).canonicalPath();
+    QStringList folders{programFolder, programFolder + QStringLiteral("/../lib/tervale")};
+    const QString buildRoot = QDir(QStringLiteral(TERVALE_BUILD_ROOT)).canonicalPath();
+    if (!buildRoot.isEmpty() && (programFolder + QLatin1Char('/')).startsWith(buildRoot + QLatin1Char('/'))) {
+        folders.append(QStringLiteral(TERVALE_NETWORK_BUILD_DIR));
+    }
+    return folders;
+}
+
+// The network library's entry, loaded once for the program's life.
+const LoadedFetch& LoadFetch()
+{
+    static const LoadedFetch loaded = [] {
+        LoadedFetch result;
         QString reasons;
-        for (const QString& folder : folders) {
+        for (const QString& folder : LibraryFolders()) {
             QLibrary library(QDir(folder).filePath(QStringLiteral("tervale_network")));
-            if (auto* found = reinterpret_cast<FetchEntry>(library.resolve("tervale_fetch_https"))) {
-                return found; // the library stays loaded for the program's life
+            result.entry = reinterpret_cast<FetchEntry>(library.resolve("tervale_fetch_https"));
+            if (result.entry != nullptr) {
+                return result;
             }
             reasons += QStringLiteral("\n  ") + library.errorString();
         }
-        failure = "the network library could not be loaded:" + reasons.toStdString();
-        return FetchEntry{};
+        result.failure = "the network library could not be loaded:" + reasons.toStdString();
+        return result;
     }();
-    whyNot = failure;
-    return entry;
+    return loaded;
 }
 
 } // namespace
@@ -45,14 +60,13 @@ FetchEntry LoadFetch(std::string& whyNot)
 update::DownloadResult QtDownloader::Fetch(const std::string& url, const std::filesystem::path& destination)
 {
     m_peakBufferedBytes = 0;
-    std::string whyNot;
-    const FetchEntry fetch = LoadFetch(whyNot);
-    if (fetch == nullptr) {
-        return {false, whyNot + " (" + url + ")"};
+    const LoadedFetch& loaded = LoadFetch();
+    if (loaded.entry == nullptr) {
+        return {false, loaded.failure + " (" + url + ")"};
     }
     const FetchLimits limits{m_limits.Timeout.count(), m_limits.MaxBytes, m_limits.AllowLoopbackHttp};
     FetchReply reply;
-    fetch(url.c_str(), &limits, &reply);
+    loaded.entry(url.c_str(), &limits, &reply);
     m_peakBufferedBytes = reply.PeakBufferedBytes;
     if (!reply.Ok) {
         return {false, reply.Error};
