@@ -31,6 +31,14 @@ bool LevelExists(const std::string& path)
     return std::filesystem::exists(dat, error) || std::filesystem::exists(level::JournalPath(dat), error);
 }
 
+void HoldForSaving(Session& session, const std::string& path)
+{
+    session.saving.emplace(level::FindLevelFiles(path).Dat, level::PairLock::Mode::Exclusive);
+    if (!session.saving->Held()) {
+        Fail("cannot save " + path + ": " + session.saving->Problem());
+    }
+}
+
 void LoadLevelOrFail(Session& session, const std::string& path, bool draw, bool verbose)
 {
     if (!LevelExists(path)) {

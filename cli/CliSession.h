@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "level/PairLock.h"
 #include "mapview/MapImage.h"
 #include "shell/ProgramState.h"
 
@@ -11,7 +13,15 @@ namespace tervale::cli {
 struct Session {
     shell::ProgramState state;
     mapview::MapImage image;
+    std::optional<level::PairLock> saving; // the pair's lock, for a command that saves
 };
+
+// A command that reads a level, changes it and saves it holds the pair's lock
+// exclusively from before the read to after the save, so that another
+// process's save or restore never falls between the two: each command's result
+// is whole, and two commands at once run one after the other. Fails the command
+// when another process holds the lock too long.
+void HoldForSaving(Session& session, const std::string& path);
 
 // Whether the level's .DAT exists (names matched without regard to case).
 bool LevelExists(const std::string& path);

@@ -22,6 +22,7 @@ struct SymmetrizeOptions {
 void RunSymmetrize(const SymmetrizeOptions& options)
 {
     Session session;
+    HoldForSaving(session, options.level);
     LoadLevelOrFail(session, options.level, true);
     const fairness::SymmetrizeResult result =
         fairness::Symmetrize(session.state.Level, *fairness::SymmetryModeFromName(options.mode));

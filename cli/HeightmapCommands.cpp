@@ -60,6 +60,7 @@ void RunExport(const Options& options)
 void RunImport(const Options& options)
 {
     Session session;
+    HoldForSaving(session, options.level);
     LoadLevelOrFail(session, options.level, false);
     const heightmap::ImportedHeights imported =
         heightmap::ReadHeightmap(options.file, FormatOf(options), options.maxHeight);

@@ -66,6 +66,7 @@ void RunResave(const Options& options)
     // Drawn as the editor draws after opening, so heights are clamped into
     // 0..1024 exactly as an open and save in the editor would write them.
     Session session;
+    HoldForSaving(session, options.level);
     LoadLevelOrFail(session, options.level, true, false);
     SaveLevelOrFail(session, options.level);
 }
@@ -76,6 +77,7 @@ void RunSample(const Options& options)
         Fail(options.level + ".DAT exists already; add --force to replace it");
     }
     Session session;
+    HoldForSaving(session, options.level);
     MakeSampleLevel(session.state.Level, options.seed.value_or(1));
     SaveLevelOrFail(session, options.level);
     std::cout << "Wrote the sample level " << options.level << '\n';

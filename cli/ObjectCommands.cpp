@@ -188,6 +188,9 @@ void RunObjects(const ObjectsOptions& options)
 
     Session session;
     LoadCatalogue(session.state.Catalogue, options.catalogue);
+    if (!list) {
+        HoldForSaving(session, options.level);
+    }
     LoadLevelOrFail(session, options.level, !list);
     const SelectionResult found = editors::FindObjects(session.state.Level.Objects, session.state.Catalogue, filter);
     if (found.Refused) {

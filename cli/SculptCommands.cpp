@@ -64,6 +64,7 @@ void RunSculpt(const SculptOptions& options)
     const mapview::Cell cell = CellFromText(options.at);
 
     Session session;
+    HoldForSaving(session, options.level);
     LoadLevelOrFail(session, options.level, true);
     mapview::MapState& map = session.state.Map;
     map.Mode = mapview::EditMode::Landscape;

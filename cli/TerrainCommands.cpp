@@ -32,6 +32,7 @@ struct FilterOptions {
 void RunFilter(const FilterOptions& options)
 {
     Session session;
+    HoldForSaving(session, options.level);
     LoadLevelOrFail(session, options.level, true);
     if (options.seed) {
         session.state.Random.Seed(*options.seed);
@@ -107,6 +108,7 @@ void RunGenerate(const GenerateOptions& options)
     }
 
     Session session;
+    HoldForSaving(session, options.level);
     const bool existed = LevelExists(options.level);
     if (existed) {
         LoadLevelOrFail(session, options.level, true);

@@ -10,6 +10,7 @@
 #include "level/DatFormat.h"
 #include "level/HdrFormat.h"
 #include "level/LevelFiles.h"
+#include "level/PairLock.h"
 
 namespace tervale::autosave {
 namespace fs = std::filesystem;
@@ -70,11 +71,21 @@ std::string Write(const fs::path& dataFolder, const level::Level& level)
         return files.Dat.parent_path().string() + ": " + error.message();
     }
     const level::LevelFilePaths own = level::FindLevelFiles(level.CurrentLevelPath);
-    std::vector<std::uint8_t> dat = CurrentBytes(own.Dat, level::dat::FileSize, level::dat::FileSize);
+    std::vector<std::uint8_t> dat;
+    std::vector<std::uint8_t> hdr;
+    {
+        // The level's own bytes are read as one pair, never half way through
+        // another program's save of it.
+        const level::PairLock lock(own.Dat, level::PairLock::Mode::Shared);
+        if (!lock.Held()) {
+            return lock.Problem();
+        }
+        dat = CurrentBytes(own.Dat, level::dat::FileSize, level::dat::FileSize);
+        hdr = CurrentBytes(own.Hdr, level::hdr::EndOffset, MaxHeaderSize);
+    }
     const std::span<std::uint8_t, level::dat::FileSize> datSpan(dat.data(), level::dat::FileSize);
     level::dat::WriteHeights(level.Map, datSpan);
     level::dat::WriteObjects(level.Objects, datSpan);
-    std::vector<std::uint8_t> hdr = CurrentBytes(own.Hdr, level::hdr::EndOffset, MaxHeaderSize);
     std::copy(header.bytes.begin(), header.bytes.end(), hdr.begin() + level::hdr::PlayerCountOffset);
     const std::string owner = level.CurrentLevelPath + "\n";
     // The owner file goes last: an autosave without it is not taken for one.

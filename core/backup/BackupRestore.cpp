@@ -10,6 +10,8 @@
 #include "files/FileSystem.h"
 #include "files/SafeWrite.h"
 #include "level/HdrFormat.h"
+#include "level/PairLock.h"
+#include "level/PairWrite.h"
 #include "level/SaveJournal.h"
 
 namespace tervale::backup {
@@ -47,87 +49,18 @@ std::string ReadWhole(const fs::path& file, FileCopy& copy)
     return {};
 }
 
-// Bytes 88..95 of a header, as many as it has.
-std::vector<std::uint8_t> OwnedBytes(const std::vector<std::uint8_t>& header)
+// Writes the backup's files over the pair as one change; the reason on
+// failure, with the pair as it was. A file the backup lacks is left as it is.
+std::string WritePair(const level::LevelFilePaths& files, FileCopy& dat, FileCopy& hdr)
 {
-    if (header.size() <= level::hdr::PlayerCountOffset) {
-        return {};
+    level::PairChange change;
+    if (dat.exists) {
+        change.dat = std::move(dat.bytes);
     }
-    const auto begin = header.begin() + level::hdr::PlayerCountOffset;
-    return {begin, header.begin() + static_cast<std::ptrdiff_t>(std::min(header.size(), level::hdr::EndOffset))};
-}
-
-std::string ReplaceWhole(const fs::path& file, const std::vector<std::uint8_t>& bytes)
-{
-    const std::string reason = files::WriteWholeFile(file, bytes);
-    return reason.empty() ? std::string() : "cannot write " + file.string() + " (" + reason + ")";
-}
-
-// Writes the backup's files over the pair; the reason on failure, with the pair as it was.
-std::string WritePair(const level::LevelFilePaths& files, const FileCopy& dat, const FileCopy& hdr)
-{
-    for (const auto& [file, copy] : {std::pair{&files.Dat, &dat}, std::pair{&files.Hdr, &hdr}}) {
-        if (std::string refusal = files::WriteRefusal(*file); copy->exists && !refusal.empty()) {
-            return "cannot write " + file->string() + " (" + refusal + ")";
-        }
+    if (hdr.exists) {
+        change.hdrWhole = std::move(hdr.bytes);
     }
-    if (!dat.exists || !hdr.exists) {
-        // One file alone is replaced in one rename.
-        return dat.exists ? ReplaceWhole(files.Dat, dat.bytes) : ReplaceWhole(files.Hdr, hdr.bytes);
-    }
-    FileCopy oldHdr;
-    if (std::string reason = ReadWhole(files.Hdr, oldHdr); !reason.empty()) {
-        return reason;
-    }
-    files::AtomicFile newDat(files.Dat);
-    if (std::string reason = newDat.Prepare(dat.bytes); !reason.empty()) {
-        return "cannot write " + files.Dat.string() + " (" + reason + ")";
-    }
-    files::AtomicFile newHdr(files.Hdr);
-    if (std::string reason = newHdr.Prepare(hdr.bytes); !reason.empty()) {
-        return "cannot write " + files.Hdr.string() + " (" + reason + ")";
-    }
-    // The journal of a save, which a load settles after a kill: with the new
-    // .DAT whole it finishes the restore (writing the header's own bytes into
-    // whichever .HDR stands), else it puts the old header's bytes back. A
-    // header too short to hold those bytes is no header a save could finish,
-    // so it goes without a journal.
-    const bool journaled = hdr.bytes.size() >= level::hdr::EndOffset;
-    if (journaled) {
-        level::SaveJournal journal;
-        std::copy_n(hdr.bytes.begin() + level::hdr::PlayerCountOffset, level::hdr::OwnedSize,
-                    journal.newHdrBytes.begin());
-        journal.hdrExisted = oldHdr.exists;
-        journal.oldHdrSize = oldHdr.size;
-        journal.oldHdrBytes = OwnedBytes(oldHdr.bytes);
-        journal.datTemporary = newDat.Temporary();
-        journal.datSize = dat.bytes.size();
-        journal.datHash = level::HashBytes(dat.bytes);
-        if (std::string reason = level::WriteJournal(files.Dat, journal); !reason.empty()) {
-            return "cannot write the save journal beside " + files.Dat.string() + " (" + reason + ")";
-        }
-    }
-    const auto endJournal = [&] {
-        if (journaled) {
-            level::RemoveJournal(files.Dat);
-        }
-    };
-    if (std::string reason = newHdr.Commit(); !reason.empty()) {
-        endJournal();
-        return "cannot replace " + files.Hdr.string() + " (" + reason + ")";
-    }
-    if (std::string reason = newDat.Commit(); !reason.empty()) {
-        std::error_code error;
-        if (oldHdr.exists) {
-            ReplaceWhole(files.Hdr, oldHdr.bytes);
-        } else {
-            fs::remove(files.Hdr, error);
-        }
-        endJournal();
-        return "cannot replace " + files.Dat.string() + " (" + reason + ")";
-    }
-    endJournal();
-    return {};
+    return level::WritePair(files, change);
 }
 
 level::FileResult Failure(const std::string& error, shell::Host& host)
@@ -168,9 +101,13 @@ level::FileResult RestoreBackup(const std::string& levelPath, const std::string&
     const level::LevelFilePaths files = level::FindLevelFiles(levelPath);
     std::vector<std::string> notices = std::move(decision.notices);
     {
-        const level::PairLock lock(files.Dat, level::PairLock::Wait::Yes);
-        if (std::string outcome = level::RecoverInterruptedSave(files.Dat, files.Hdr, level::LockState::HeldByCaller);
-            !outcome.empty()) {
+        const level::PairLock lock(files.Dat, level::PairLock::Mode::Exclusive);
+        if (!lock.Held()) {
+            level::FileResult failed = Failure(lock.Problem(), host);
+            failed.notices = std::move(notices);
+            return failed;
+        }
+        if (std::string outcome = level::RecoverInterruptedSave(files.Dat, files.Hdr); !outcome.empty()) {
             notices.push_back(std::move(outcome));
         }
         if (std::string reason = WritePair(files, dat, hdr); !reason.empty()) {

@@ -224,9 +224,12 @@ BackupResult BackUpLevel(const std::string& levelPath, const fs::path& dataFolde
     {
         // The pair is read as a whole: never while another save is writing
         // it, and never half of a killed save.
-        const level::PairLock lock(files.Dat, level::PairLock::Wait::Yes);
-        if (std::string outcome = level::RecoverInterruptedSave(files.Dat, files.Hdr, level::LockState::HeldByCaller);
-            !outcome.empty()) {
+        const level::PairLock lock(files.Dat, level::PairLock::Mode::Exclusive);
+        if (!lock.Held()) {
+            result.error = lock.Problem();
+            return result;
+        }
+        if (std::string outcome = level::RecoverInterruptedSave(files.Dat, files.Hdr); !outcome.empty()) {
             result.notices.push_back(std::move(outcome));
         }
         for (auto [file, copy] : {std::pair{&files.Dat, &dat}, std::pair{&files.Hdr, &hdr}}) {
@@ -257,7 +260,7 @@ BackupResult BackUpLevel(const std::string& levelPath, const fs::path& dataFolde
         return result;
     }
     // Two saves in the same second, even from two processes, each get a name of their own.
-    const level::PairLock folderLock(folder / "backup", level::PairLock::Wait::Yes);
+    const level::PairLock folderLock(folder / "backup", level::PairLock::Mode::Exclusive);
     // A pair saved again unchanged is already backed up; a second copy would
     // only push an older backup out.
     if (const std::vector<BackupEntry> existing = ListBackups(dataFolder, levelPath);

@@ -44,6 +44,11 @@ std::string Refusal(const fs::path& path, const std::string& kind)
 
 } // namespace
 
+std::string TooManyLinks(const fs::path& path)
+{
+    return path.filename().string() + ": too many levels of links";
+}
+
 std::string NonRegularKind(const fs::path& path)
 {
     struct stat info {};
@@ -112,7 +117,9 @@ std::string WriteRefusal(const fs::path& path)
 {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
-        return {};
+        // A loop of links, or a chain longer than the system follows, leads
+        // nowhere a file could be written.
+        return errno == ELOOP ? TooManyLinks(path) : std::string();
     }
     if (const std::string kind = KindOf(info.st_mode); !kind.empty()) {
         return Refusal(path, kind);

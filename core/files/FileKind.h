@@ -50,6 +50,11 @@ OpenedFile OpenRegularFile(const std::filesystem::path& path, int flags);
 // "NAME is a FIFO, not a file" for anything but an ordinary file, "NAME is
 // read-only" when the running user may not write it. A path that names
 // nothing may be created. NAME is the file's name.
+// A loop of links, or a chain of more than 40, is refused as "NAME: too many
+// levels of links".
 std::string WriteRefusal(const std::filesystem::path& path);
+
+// "NAME: too many levels of links".
+std::string TooManyLinks(const std::filesystem::path& path);
 
 } // namespace tervale::files

@@ -1,9 +1,12 @@
 #include "files/SafeWrite.h"
 
 #include <cerrno>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,11 +55,15 @@ void SyncFolder(const fs::path& folder)
 
 // Follows a chain of symbolic links to the path it ends at, also when that
 // path names nothing yet (the file is then created there, and the link stays).
-fs::path FinalTarget(fs::path path)
+// A chain longer than the system itself follows, or a loop, ends nowhere.
+std::optional<fs::path> FinalTarget(fs::path path)
 {
     constexpr int MaxLinks = 40; // as the kernel allows
     std::error_code error;
-    for (int i = 0; i < MaxLinks && fs::is_symlink(fs::symlink_status(path, error)); ++i) {
+    for (int i = 0; fs::is_symlink(fs::symlink_status(path, error)); ++i) {
+        if (i == MaxLinks) {
+            return std::nullopt;
+        }
         const fs::path next = fs::read_symlink(path, error);
         if (error) {
             break;
@@ -66,11 +73,54 @@ fs::path FinalTarget(fs::path path)
     return path;
 }
 
+// Whether a process of that id still runs (one we may not signal runs too).
+bool ProcessRuns(long pid)
+{
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+// Gives a new file the owner and group of another where the running user may
+// (root may; others only a group of their own); a failure keeps the user's.
+void TakeOwner(int fd, const struct stat& like)
+{
+    struct stat own {};
+    if (::fstat(fd, &own) == 0 && (own.st_uid != like.st_uid || own.st_gid != like.st_gid)) {
+        [[maybe_unused]] const int ignored = ::fchown(fd, like.st_uid, like.st_gid);
+    }
+}
+
+// Why a file the editor keeps for itself may not be replaced: anything but
+// nothing or an ordinary file of one link.
+std::string PrivateFileRefusal(const fs::path& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return {};
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return path.filename().string() + " is a symbolic link; it was left alone";
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return WriteRefusal(path) + "; it was left alone";
+    }
+    if (info.st_nlink != 1) {
+        return path.filename().string() + " has " + std::to_string(info.st_nlink) + " links; it was left alone";
+    }
+    return {};
+}
+
 } // namespace
 
-AtomicFile::AtomicFile(fs::path target) : m_given(target), m_target(std::move(target))
+AtomicFile::AtomicFile(fs::path target, Links links) : m_given(target), m_target(std::move(target)), m_links(links)
 {
-    m_target = FinalTarget(m_target);
+    if (m_links == Links::Refuse) {
+        return;
+    }
+    if (std::optional<fs::path> final = FinalTarget(m_target)) {
+        m_target = std::move(*final);
+    } else {
+        m_targetProblem = TooManyLinks(m_given);
+    }
 }
 
 AtomicFile::~AtomicFile()
@@ -81,20 +131,36 @@ AtomicFile::~AtomicFile()
 std::string AtomicFile::Prepare(std::span<const std::uint8_t> bytes)
 {
     Discard();
-    if (std::string refusal = WriteRefusal(m_given); !refusal.empty()) {
+    if (!m_targetProblem.empty()) {
+        return m_targetProblem;
+    }
+    const std::string refusal = m_links == Links::Refuse ? PrivateFileRefusal(m_given) : WriteRefusal(m_given);
+    if (!refusal.empty()) {
         return refusal;
     }
     RemoveStrayTemporaries(m_target);
-    std::string pattern = (m_target.parent_path() / (TemporaryPrefix(m_target) + "XXXXXX")).string();
+    std::string pattern =
+        (m_target.parent_path() / (TemporaryPrefix(m_target) + std::to_string(::getpid()) + "-XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
         return LastErrorText();
     }
     m_temporary = pattern;
+    struct stat made {};
+    if (::fstat(fd, &made) == 0) {
+        m_device = static_cast<std::uint64_t>(made.st_dev);
+        m_inode = static_cast<std::uint64_t>(made.st_ino);
+    }
+    // The owner first: changing it may clear the set-id bits.
     struct stat oldStat {};
+    struct stat reference {};
     if (::stat(m_target.c_str(), &oldStat) == 0) {
+        TakeOwner(fd, oldStat);
         ::fchmod(fd, oldStat.st_mode & 07777);
     } else {
+        if (!m_ownerReference.empty() && ::stat(m_ownerReference.c_str(), &reference) == 0) {
+            TakeOwner(fd, reference);
+        }
         const mode_t mask = ::umask(0);
         ::umask(mask);
         ::fchmod(fd, 0666 & ~mask);
@@ -139,7 +205,32 @@ void AtomicFile::Discard()
 bool AtomicFile::IsTemporaryOf(const fs::path& target, const std::string& name)
 {
     const std::string prefix = TemporaryPrefix(target);
-    return name.size() == prefix.size() + TemporarySuffixLength && name.compare(0, prefix.size(), prefix) == 0;
+    if (name.size() < prefix.size() + TemporarySuffixLength || name.compare(0, prefix.size(), prefix) != 0) {
+        return false;
+    }
+    const std::string rest = name.substr(prefix.size());
+    return rest.size() == TemporarySuffixLength || CreatorOf(target, name) > 0;
+}
+
+long AtomicFile::CreatorOf(const fs::path& target, const std::string& name)
+{
+    const std::string prefix = TemporaryPrefix(target);
+    if (name.compare(0, prefix.size(), prefix) != 0) {
+        return 0;
+    }
+    const std::string rest = name.substr(prefix.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos || dash > 10 || rest.size() != dash + 1 + TemporarySuffixLength) {
+        return 0;
+    }
+    long pid = 0;
+    for (std::size_t i = 0; i < dash; ++i) {
+        if (rest[i] < '0' || rest[i] > '9') {
+            return 0;
+        }
+        pid = pid * 10 + (rest[i] - '0');
+    }
+    return pid;
 }
 
 void AtomicFile::RemoveStrayTemporaries(const fs::path& target)
@@ -148,12 +239,18 @@ void AtomicFile::RemoveStrayTemporaries(const fs::path& target)
     std::error_code error;
     std::vector<fs::path> strays;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (IsTemporaryOf(target, it->path().filename().string())) {
+        const std::string name = it->path().filename().string();
+        // A temporary of a write that is still going on (in this process or
+        // another) is that write's own.
+        if (IsTemporaryOf(target, name) && !ProcessRuns(CreatorOf(target, name))) {
             strays.push_back(it->path());
         }
     }
     for (const fs::path& stray : strays) {
-        fs::remove(stray, error);
+        struct stat info {};
+        if (::lstat(stray.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1) {
+            fs::remove(stray, error);
+        }
     }
 }
 

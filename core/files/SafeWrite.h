@@ -13,15 +13,24 @@ namespace tervale::files {
 // flushes it to disk; Commit renames it over the target. Every file the editor
 // and the command-line tool replace goes through here, so one rule holds:
 // - a symbolic link is followed to its final target, which is replaced (the
-//   temporary lies beside the target), and the link stays a link;
+//   temporary lies beside the target), and the link stays a link; a chain of
+//   more than 40 links, or a loop, is refused ("NAME: too many levels of
+//   links") and nothing is written;
 // - anything but an ordinary file (a device, FIFO, socket or folder) and a
 //   file the running user may not write are refused, and nothing is written;
-// - the replacement keeps the old file's permission bits;
-// - temporaries an interrupted save left beside the target are removed.
+// - the replacement keeps the old file's permission bits, and its owner and
+//   group where the running user may set them (root saving another's file);
+// - temporaries that an interrupted write left beside the target are removed,
+//   once the process that made them is gone.
 // A temporary that was not committed is removed when the object goes.
+//
+// Files the editor keeps for itself beside a level (journals) are never
+// reached through a link: with Links::Refuse the target must be nothing yet or
+// an ordinary file of one link, else it is refused and left alone.
 class AtomicFile {
 public:
-    explicit AtomicFile(std::filesystem::path target);
+    enum class Links { Follow, Refuse };
+    explicit AtomicFile(std::filesystem::path target, Links links = Links::Follow);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -34,18 +43,37 @@ public:
     // The file the rename replaces (the link's target for a symbolic link).
     const std::filesystem::path& Target() const { return m_target; }
 
-    // Temporaries have names of this form: "." + target name + ".tervale-" + six characters.
+    // A new file (one the target names nothing yet) gets the owner and group
+    // of this file instead of the running user's, where that may be set.
+    void SetOwnerLike(std::filesystem::path reference) { m_ownerReference = std::move(reference); }
+
+    // Temporaries have names of this form: "." + target name + ".tervale-" +
+    // the writing process's id + "-" + six characters. (Older versions wrote
+    // no process id: "." + target name + ".tervale-" + six characters.)
     static bool IsTemporaryOf(const std::filesystem::path& target, const std::string& name);
-    // Removes the temporaries an interrupted save left beside the target.
+    // The process that made a temporary of that name, or 0 when the name does not say.
+    static long CreatorOf(const std::filesystem::path& target, const std::string& name);
+    // Removes the temporaries an interrupted write left beside the target: only
+    // ordinary files, and only those whose maker is no longer running. Anything
+    // else of that name (a link, a folder, a second name of another file) is
+    // left alone.
     static void RemoveStrayTemporaries(const std::filesystem::path& target);
 
     // The temporary a Prepare wrote, until it is committed or discarded.
     const std::filesystem::path& Temporary() const { return m_temporary; }
+    // The temporary's device and inode, as Prepare made it.
+    std::uint64_t TemporaryDevice() const { return m_device; }
+    std::uint64_t TemporaryInode() const { return m_inode; }
 
 private:
     std::filesystem::path m_given;
     std::filesystem::path m_target;
     std::filesystem::path m_temporary;
+    std::filesystem::path m_ownerReference;
+    std::string m_targetProblem; // why the target cannot be written at all (a loop of links)
+    Links m_links = Links::Follow;
+    std::uint64_t m_device = 0;
+    std::uint64_t m_inode = 0;
 };
 
 // Writes bytes at an offset of a file in place (the file is created when

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <vector>
 
 #include "files/FileKind.h"
@@ -9,6 +10,8 @@
 #include "files/SafeWrite.h"
 #include "level/DatFormat.h"
 #include "level/HdrFormat.h"
+#include "level/PairLock.h"
+#include "level/PairWrite.h"
 #include "level/SaveJournal.h"
 #include "shell/NumberText.h"
 
@@ -80,11 +83,35 @@ std::string DatLengthNotice(const fs::path& dat, std::uint64_t size)
 }
 
 // Settles what a killed save left beside the pair before the pair is used.
-void SettleInterruptedSave(const LevelFilePaths& paths, std::vector<std::string>& notices,
-                           LockState lockState = LockState::Free)
+void SettleInterruptedSave(const LevelFilePaths& paths, std::vector<std::string>& notices)
 {
-    if (std::string outcome = RecoverInterruptedSave(paths.Dat, paths.Hdr, lockState); !outcome.empty()) {
+    if (std::string outcome = RecoverInterruptedSave(paths.Dat, paths.Hdr); !outcome.empty()) {
         notices.push_back(std::move(outcome));
+    }
+}
+
+// Holds the pair's lock shared for a load, once no save of another process is
+// running or half done: a killed save is settled first (which needs the lock
+// exclusively for a moment), and a running one is waited for.
+bool LockForReading(const LevelFilePaths& files, std::optional<PairLock>& lock, std::vector<std::string>& notices,
+                    std::string& problem)
+{
+    for (int attempt = 0;; ++attempt) {
+        const std::size_t known = notices.size();
+        SettleInterruptedSave(files, notices);
+        lock.reset();
+        lock.emplace(files.Dat, PairLock::Mode::Shared);
+        if (!lock->Held()) {
+            problem = lock->Problem();
+            return false;
+        }
+        // A journal found now was left by a writer killed while this load
+        // waited: settle that one too. One the settling just reported (left
+        // alone, or damaged) stays as it is.
+        std::error_code error;
+        if (attempt == 2 || notices.size() > known || !fs::exists(fs::symlink_status(JournalPath(files.Dat), error))) {
+            return true;
+        }
     }
 }
 
@@ -118,11 +145,10 @@ FileResult LoadLevel(const std::string& path, Level& level, mapview::ColourCache
     const files::OpenMode openMode =
         mode == LoadMode::Editor ? files::OpenMode::ReadWriteOrEmpty : files::OpenMode::ReadOnly;
     std::vector<std::string> notices;
-    SettleInterruptedSave(files, notices);
-    if (!fs::exists(JournalPath(files.Dat))) {
-        // Save As and a restore replace the .HDR whole too.
-        files::AtomicFile::RemoveStrayTemporaries(files::AtomicFile(files.Dat).Target());
-        files::AtomicFile::RemoveStrayTemporaries(files::AtomicFile(files.Hdr).Target());
+    std::string lockProblem;
+    std::optional<PairLock> lock;
+    if (!LockForReading(files, lock, notices, lockProblem)) {
+        return LoadFailure(files.Dat, lockProblem, host);
     }
 
     const files::FileBytes dat = files::ReadFilePrefix(files.Dat, dat::FileSize, openMode);
@@ -148,6 +174,7 @@ FileResult LoadLevel(const std::string& path, Level& level, mapview::ColourCache
     }
     hdr::ReadHeader(hdr.bytes, level.Header);
     level.CurrentLevelPath = path;
+    lock.reset(); // both files are read
 
     cache.InvalidateAll();
     host.DoEvents();
@@ -170,18 +197,18 @@ FileResult SaveLevel(const std::string& path, Level& level, shell::Host& host)
     }
 
     const LevelFilePaths files = FindLevelFiles(path);
-    const PairLock lock(files.Dat, PairLock::Wait::Yes);
-    std::vector<std::string> notices;
-    SettleInterruptedSave(files, notices, LockState::HeldByCaller);
-    // Both files are checked before either is touched.
-    for (const fs::path& file : {files.Dat, files.Hdr}) {
-        if (std::string refusal = files::WriteRefusal(file); !refusal.empty()) {
-            return SaveFailure("cannot write " + file.string() + " (" + refusal + ")", host);
-        }
+    const PairLock lock(files.Dat, PairLock::Mode::Exclusive);
+    if (!lock.Held()) {
+        return SaveFailure(lock.Problem(), host);
     }
+    std::vector<std::string> notices;
+    SettleInterruptedSave(files, notices);
     std::vector<std::uint8_t> buffer(dat::FileSize, 0);
     std::error_code error;
     if (fs::exists(files.Dat, error)) {
+        if (std::string refusal = files::WriteRefusal(files.Dat); !refusal.empty()) {
+            return SaveFailure("cannot write " + files.Dat.string() + " (" + refusal + ")", host);
+        }
         const files::FileBytes old = files::ReadFilePrefix(files.Dat, dat::FileSize, files::OpenMode::ReadOnly);
         if (!old.ok) {
             return SaveFailure("cannot read " + files.Dat.string() + " (" + old.error + ")", host);
@@ -192,44 +219,12 @@ FileResult SaveLevel(const std::string& path, Level& level, shell::Host& host)
     dat::WriteHeights(level.Map, file);
     dat::WriteObjects(level.Objects, file);
 
-    // The new .DAT waits beside the old one, flushed, while a journal records
-    // what the .HDR's bytes were and will be; then the .HDR is written and the
-    // .DAT renamed in. A failure undoes the steps taken; a kill leaves the
-    // journal, and the next load finishes or rolls back the save.
-    files::AtomicFile newDat(files.Dat);
-    if (std::string reason = newDat.Prepare(buffer); !reason.empty()) {
-        return SaveFailure("cannot write " + files.Dat.string() + " (" + reason + ")", host);
+    PairChange change;
+    change.dat = std::move(buffer);
+    change.hdrOwnedBytes = header.bytes;
+    if (std::string reason = WritePair(files, change); !reason.empty()) {
+        return SaveFailure(reason, host);
     }
-    SaveJournal journal;
-    journal.newHdrBytes = header.bytes;
-    journal.datTemporary = newDat.Temporary();
-    journal.datSize = buffer.size();
-    journal.datHash = HashBytes(buffer);
-    if (fs::exists(files.Hdr, error)) {
-        const files::FileBytes oldHdr = files::ReadFilePrefix(files.Hdr, hdr::EndOffset, files::OpenMode::ReadOnly);
-        if (!oldHdr.ok) {
-            return SaveFailure("cannot read " + files.Hdr.string() + " (" + oldHdr.error + ")", host);
-        }
-        journal.hdrExisted = true;
-        journal.oldHdrSize = oldHdr.fileSize;
-        if (oldHdr.bytes.size() > hdr::PlayerCountOffset) {
-            journal.oldHdrBytes.assign(oldHdr.bytes.begin() + hdr::PlayerCountOffset, oldHdr.bytes.end());
-        }
-    }
-    if (std::string reason = WriteJournal(files.Dat, journal); !reason.empty()) {
-        return SaveFailure("cannot write the save journal beside " + files.Dat.string() + " (" + reason + ")", host);
-    }
-    files::InPlaceWrite hdrWrite;
-    if (std::string reason = hdrWrite.Apply(files.Hdr, hdr::PlayerCountOffset, header.bytes); !reason.empty()) {
-        RemoveJournal(files.Dat);
-        return SaveFailure("cannot write " + files.Hdr.string() + " (" + reason + ")", host);
-    }
-    if (std::string reason = newDat.Commit(); !reason.empty()) {
-        hdrWrite.Undo();
-        RemoveJournal(files.Dat);
-        return SaveFailure("cannot replace " + files.Dat.string() + " (" + reason + ")", host);
-    }
-    RemoveJournal(files.Dat);
     host.SetStatusText("Saved " + path);
     for (const std::string& notice : notices) {
         host.SetStatusText(notice);

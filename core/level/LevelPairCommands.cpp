@@ -2,13 +2,15 @@
 
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <system_error>
-#include <tuple>
 #include <utility>
 
 #include "files/FileSystem.h"
 #include "files/SafeWrite.h"
 #include "level/DatFormat.h"
+#include "level/PairLock.h"
+#include "level/PairWrite.h"
 
 namespace tervale::level {
 namespace fs = std::filesystem;
@@ -39,25 +41,26 @@ bool SameFile(const fs::path& a, const fs::path& b)
     return fs::equivalent(a, b, error) || a.lexically_normal() == b.lexically_normal();
 }
 
-// Replaces target whole with the bytes of source, at most limit of them (a
-// save writes the .DAT at its full length and drops any bytes past it); a
-// longer header is refused. Nothing happens when source is missing.
-std::string CopyWhole(const fs::path& source, const fs::path& target, std::size_t limit, bool longerIsFine)
+// The bytes of source for a copy, at most limit of them (a save writes the
+// .DAT at its full length and drops any bytes past it); a longer header is
+// refused. Nothing when source is missing.
+std::string ReadForCopy(const fs::path& source, std::size_t limit, bool longerIsFine,
+                        std::optional<std::vector<std::uint8_t>>& bytes)
 {
     std::error_code error;
     if (!fs::exists(source, error)) {
         return {};
     }
-    const files::FileBytes bytes = files::ReadFilePrefix(source, limit, files::OpenMode::ReadOnly);
-    if (!bytes.ok) {
-        return "cannot read " + source.string() + " (" + bytes.error + ")";
+    files::FileBytes read = files::ReadFilePrefix(source, limit, files::OpenMode::ReadOnly);
+    if (!read.ok) {
+        return "cannot read " + source.string() + " (" + read.error + ")";
     }
-    if (bytes.fileSize > limit && !longerIsFine) {
-        return "cannot copy " + source.string() + " (it is " + std::to_string(bytes.fileSize) +
+    if (read.fileSize > limit && !longerIsFine) {
+        return "cannot copy " + source.string() + " (it is " + std::to_string(read.fileSize) +
                " bytes, more than a level file holds)";
     }
-    const std::string reason = files::WriteWholeFile(target, bytes.bytes);
-    return reason.empty() ? std::string() : "cannot write " + target.string() + " (" + reason + ")";
+    bytes = std::move(read.bytes);
+    return {};
 }
 
 FileResult Refused(const std::string& reason, shell::Host& host)
@@ -129,12 +132,23 @@ FileResult SaveLevelAs(const std::string& newPath, Level& level, shell::Host& ho
     const std::string path = WithoutLevelExtension(newPath);
     const LevelFilePaths from = FindLevelFiles(level.CurrentLevelPath);
     const LevelFilePaths to = FindLevelFiles(path);
+    // The new pair is written as one, under its lock, so it is never half
+    // the current pair and half the level it replaces.
+    const PairLock lock(to.Dat, PairLock::Mode::Exclusive);
+    if (!lock.Held()) {
+        return Refused("The level was not saved as " + path + ": " + lock.Problem() + ".", host);
+    }
     if (!SameFile(from.Dat, to.Dat)) {
-        for (const auto& [source, target, limit, longerIsFine] :
-             {std::tuple{from.Dat, to.Dat, dat::FileSize, true}, std::tuple{from.Hdr, to.Hdr, MaxHeaderCopy, false}}) {
-            if (std::string reason = CopyWhole(source, target, limit, longerIsFine); !reason.empty()) {
-                return Refused("The level was not saved as " + path + ": " + reason + ".", host);
-            }
+        PairChange copy;
+        std::string reason = ReadForCopy(from.Dat, dat::FileSize, true, copy.dat);
+        if (reason.empty()) {
+            reason = ReadForCopy(from.Hdr, MaxHeaderCopy, false, copy.hdrWhole);
+        }
+        if (reason.empty()) {
+            reason = WritePair(to, copy);
+        }
+        if (!reason.empty()) {
+            return Refused("The level was not saved as " + path + ": " + reason + ".", host);
         }
     }
     FileResult saved = SaveLevel(path, level, host);

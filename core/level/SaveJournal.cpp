@@ -6,10 +6,11 @@
 #include <string_view>
 
 #include <fcntl.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "files/FileSystem.h"
+#include "files/OwnFile.h"
 #include "files/SafeWrite.h"
 #include "level/DatFormat.h"
 
@@ -18,8 +19,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view Magic = "TERVALE SAVE JOURNAL 1\n";
-constexpr std::size_t MaxJournalSize = 64 * 1024;
+constexpr std::string_view Magic = "TERVALE SAVE JOURNAL 2\n";
+// Journals of the first version named the new .DAT's temporary by path alone.
+constexpr std::string_view MagicVersion1 = "TERVALE SAVE JOURNAL 1\n";
+// The whole old .HDR of a restore rides in the journal; a backup holds at most this much.
+constexpr std::size_t MaxHeaderSize = 16 * 1024 * 1024;
+constexpr std::size_t MaxJournalSize = MaxHeaderSize + 64 * 1024;
 
 void PutNumber(std::vector<std::uint8_t>& out, std::uint64_t value)
 {
@@ -37,6 +42,14 @@ void PutBytes(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> byte
 void PutText(std::vector<std::uint8_t>& out, const std::string& text)
 {
     PutBytes(out, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+void PutWaiting(std::vector<std::uint8_t>& out, const WaitingFile& file)
+{
+    PutText(out, file.name);
+    for (const std::uint64_t value : {file.device, file.inode, file.size, file.hash}) {
+        PutNumber(out, value);
+    }
 }
 
 // Reads the journal's fields back in the order they were put.
@@ -69,11 +82,15 @@ public:
     bool Text(std::string& text)
     {
         std::vector<std::uint8_t> bytes;
-        if (!Bytes(bytes, MaxJournalSize)) {
+        if (!Bytes(bytes, 4096)) {
             return false;
         }
         text.assign(bytes.begin(), bytes.end());
         return true;
+    }
+    bool Waiting(WaitingFile& file)
+    {
+        return Text(file.name) && Number(file.device) && Number(file.inode) && Number(file.size) && Number(file.hash);
     }
     bool AtEnd() const { return m_bytes.empty(); }
 
@@ -84,20 +101,46 @@ private:
 std::vector<std::uint8_t> EncodeJournal(const SaveJournal& journal)
 {
     std::vector<std::uint8_t> out(Magic.begin(), Magic.end());
+    PutNumber(out, journal.headerWrite == SaveJournal::HeaderWrite::Whole ? 1 : 0);
     PutNumber(out, journal.hdrExisted ? 1 : 0);
     PutNumber(out, journal.oldHdrSize);
     PutBytes(out, journal.oldHdrBytes);
     PutBytes(out, journal.newHdrBytes);
-    PutText(out, journal.datTemporary.string());
-    PutNumber(out, journal.datSize);
-    PutNumber(out, journal.datHash);
+    PutWaiting(out, journal.newHdr);
+    PutWaiting(out, journal.newDat);
     PutNumber(out, HashBytes(out));
     return out;
 }
 
+bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view text)
+{
+    return bytes.size() >= text.size() && std::memcmp(bytes.data(), text.data(), text.size()) == 0;
+}
+
+// A journal of the first version: its temporary carries no inode to check, so
+// it is never renamed in; such a save is finished only when its .DAT already
+// stands in place.
+bool DecodeVersion1(Reader& reader, SaveJournal& journal)
+{
+    std::uint64_t existed = 0;
+    std::vector<std::uint8_t> newBytes;
+    std::string temporary;
+    if (!reader.Number(existed) || !reader.Number(journal.oldHdrSize) ||
+        !reader.Bytes(journal.oldHdrBytes, hdr::OwnedSize) || !reader.Bytes(newBytes, hdr::OwnedSize) ||
+        newBytes.size() != hdr::OwnedSize || !reader.Text(temporary) || !reader.Number(journal.newDat.size) ||
+        !reader.Number(journal.newDat.hash) || !reader.AtEnd()) {
+        return false;
+    }
+    journal.hdrExisted = existed != 0;
+    std::copy(newBytes.begin(), newBytes.end(), journal.newHdrBytes.begin());
+    journal.newDat.name = std::filesystem::path(temporary).filename().string();
+    return true;
+}
+
 std::optional<SaveJournal> DecodeJournal(std::span<const std::uint8_t> bytes)
 {
-    if (bytes.size() < Magic.size() + 8 || std::memcmp(bytes.data(), Magic.data(), Magic.size()) != 0) {
+    const bool version1 = StartsWith(bytes, MagicVersion1);
+    if (bytes.size() < Magic.size() + 8 || (!version1 && !StartsWith(bytes, Magic))) {
         return std::nullopt;
     }
     const auto body = bytes.first(bytes.size() - 8);
@@ -108,18 +151,21 @@ std::optional<SaveJournal> DecodeJournal(std::span<const std::uint8_t> bytes)
     }
     Reader reader(body.subspan(Magic.size()));
     SaveJournal journal;
+    if (version1) {
+        return DecodeVersion1(reader, journal) ? std::optional(journal) : std::nullopt;
+    }
+    std::uint64_t whole = 0;
     std::uint64_t existed = 0;
     std::vector<std::uint8_t> newBytes;
-    std::string temporary;
-    if (!reader.Number(existed) || !reader.Number(journal.oldHdrSize) ||
-        !reader.Bytes(journal.oldHdrBytes, hdr::OwnedSize) || !reader.Bytes(newBytes, hdr::OwnedSize) ||
-        newBytes.size() != hdr::OwnedSize || !reader.Text(temporary) || !reader.Number(journal.datSize) ||
-        !reader.Number(journal.datHash) || !reader.AtEnd()) {
+    if (!reader.Number(whole) || whole > 1 || !reader.Number(existed) || !reader.Number(journal.oldHdrSize) ||
+        !reader.Bytes(journal.oldHdrBytes, MaxHeaderSize) || !reader.Bytes(newBytes, hdr::OwnedSize) ||
+        newBytes.size() != hdr::OwnedSize || !reader.Waiting(journal.newHdr) || !reader.Waiting(journal.newDat) ||
+        !reader.AtEnd()) {
         return std::nullopt;
     }
+    journal.headerWrite = whole == 1 ? SaveJournal::HeaderWrite::Whole : SaveJournal::HeaderWrite::OwnedBytes;
     journal.hdrExisted = existed != 0;
     std::copy(newBytes.begin(), newBytes.end(), journal.newHdrBytes.begin());
-    journal.datTemporary = temporary;
     return journal;
 }
 
@@ -140,6 +186,25 @@ void SyncFolderOf(const fs::path& file)
     }
 }
 
+// The new file a save left waiting beside target, when it is exactly the one
+// that save made and still holds what the journal says; else an empty path.
+fs::path CheckedTemporary(const fs::path& target, const WaitingFile& waiting, const fs::path& dat)
+{
+    if (waiting.name.empty() || (waiting.device == 0 && waiting.inode == 0) ||
+        !files::AtomicFile::IsTemporaryOf(target, waiting.name)) {
+        return {};
+    }
+    const fs::path path = target.parent_path() / waiting.name;
+    const files::OwnFile file = files::OpenOwnFile(path, dat);
+    std::vector<std::uint8_t> bytes;
+    if (!file.problem.empty() || file.device != waiting.device || file.inode != waiting.inode ||
+        file.size != waiting.size || !files::ReadOwnFile(file, static_cast<std::size_t>(waiting.size), bytes) ||
+        HashBytes(bytes) != waiting.hash) {
+        return {};
+    }
+    return path;
+}
+
 // Puts the .HDR back as the journal says it was before the save.
 std::string RollBackHeader(const fs::path& hdr, const SaveJournal& journal)
 {
@@ -147,6 +212,12 @@ std::string RollBackHeader(const fs::path& hdr, const SaveJournal& journal)
     if (!journal.hdrExisted) {
         fs::remove(hdr, error);
         return error ? error.message() : std::string();
+    }
+    if (journal.headerWrite == SaveJournal::HeaderWrite::Whole) {
+        if (FileHasBytes(hdr, journal.oldHdrBytes.size(), HashBytes(journal.oldHdrBytes))) {
+            return {};
+        }
+        return files::WriteWholeFile(hdr, journal.oldHdrBytes);
     }
     files::InPlaceWrite restore;
     if (std::string reason = restore.Apply(hdr, hdr::PlayerCountOffset, journal.oldHdrBytes); !reason.empty()) {
@@ -156,6 +227,117 @@ std::string RollBackHeader(const fs::path& hdr, const SaveJournal& journal)
         fs::resize_file(hdr, journal.oldHdrSize, error);
     }
     return error ? error.message() : std::string();
+}
+
+// Where each new file of a journaled save stands now.
+struct Progress {
+    fs::path datTarget;
+    fs::path hdrTarget;
+    fs::path datWaiting; // the checked temporary, or empty
+    fs::path hdrWaiting;
+    bool datInPlace = false;
+    bool hdrInPlace = false;
+    bool Completable(const SaveJournal& journal) const
+    {
+        const bool hdrReady =
+            journal.headerWrite == SaveJournal::HeaderWrite::OwnedBytes || hdrInPlace || !hdrWaiting.empty();
+        return (datInPlace || !datWaiting.empty()) && hdrReady;
+    }
+};
+
+Progress FindProgress(const fs::path& dat, const fs::path& hdr, const SaveJournal& journal)
+{
+    Progress progress;
+    progress.datTarget = files::AtomicFile(dat).Target();
+    progress.hdrTarget = files::AtomicFile(hdr).Target();
+    progress.datInPlace = FileHasBytes(progress.datTarget, journal.newDat.size, journal.newDat.hash);
+    if (!progress.datInPlace) {
+        progress.datWaiting = CheckedTemporary(progress.datTarget, journal.newDat, dat);
+    }
+    if (journal.headerWrite == SaveJournal::HeaderWrite::Whole) {
+        progress.hdrInPlace = FileHasBytes(progress.hdrTarget, journal.newHdr.size, journal.newHdr.hash);
+        if (!progress.hdrInPlace) {
+            progress.hdrWaiting = CheckedTemporary(progress.hdrTarget, journal.newHdr, dat);
+        }
+    }
+    return progress;
+}
+
+std::string Complete(const fs::path& hdr, const SaveJournal& journal, const Progress& progress)
+{
+    if (journal.headerWrite == SaveJournal::HeaderWrite::OwnedBytes) {
+        files::InPlaceWrite header;
+        if (std::string reason = header.Apply(hdr, hdr::PlayerCountOffset, journal.newHdrBytes); !reason.empty()) {
+            return reason;
+        }
+        if (!progress.datWaiting.empty() && ::rename(progress.datWaiting.c_str(), progress.datTarget.c_str()) != 0) {
+            const std::string reason = files::LastErrorText();
+            header.Undo();
+            return reason;
+        }
+    } else {
+        // The .HDR first, as the save itself renames them.
+        for (const auto& [waiting, target] : {std::pair{&progress.hdrWaiting, &progress.hdrTarget},
+                                              std::pair{&progress.datWaiting, &progress.datTarget}}) {
+            if (!waiting->empty() && ::rename(waiting->c_str(), target->c_str()) != 0) {
+                return files::LastErrorText();
+            }
+        }
+    }
+    SyncFolderOf(progress.datTarget);
+    SyncFolderOf(progress.hdrTarget);
+    return {};
+}
+
+// Finishes or rolls back the save a journal beside the pair records; the
+// caller holds the pair's exclusive lock.
+std::string SettleJournal(const fs::path& dat, const fs::path& hdr)
+{
+    const fs::path journalPath = JournalPath(dat);
+    // A journal is itself written through a temporary; one a kill left behind
+    // held nothing yet.
+    files::AtomicFile::RemoveStrayTemporaries(journalPath);
+    struct stat seen {};
+    if (::lstat(journalPath.c_str(), &seen) != 0) {
+        return {};
+    }
+    const files::OwnFile file = files::OpenOwnFile(journalPath, dat);
+    if (!file.problem.empty()) {
+        return "left the save journal " + journalPath.string() + " alone: " + file.problem;
+    }
+    std::vector<std::uint8_t> bytes;
+    const bool read = files::ReadOwnFile(file, MaxJournalSize, bytes);
+    const std::optional<SaveJournal> journal = read ? DecodeJournal(bytes) : std::optional<SaveJournal>();
+    if (!journal) {
+        // A journal is written whole or not at all, so this one is not ours
+        // to trust; the pair is left as it is.
+        return "ignored the damaged save journal " + journalPath.string();
+    }
+    // The files are found from the pair itself, never from paths the journal
+    // holds, so a forged journal cannot rename anything else.
+    const std::string name = dat.filename().string();
+    const Progress progress = FindProgress(dat, hdr, *journal);
+    std::string outcome;
+    if (progress.Completable(*journal)) {
+        if (std::string reason = Complete(hdr, *journal, progress); !reason.empty()) {
+            return "could not complete the interrupted save of " + name + ": " + reason;
+        }
+        outcome = "completed the interrupted save of " + name;
+    } else {
+        if (std::string reason = RollBackHeader(hdr, *journal); !reason.empty()) {
+            return "could not roll back the interrupted save of " + name + ": " + reason;
+        }
+        outcome = "rolled back the interrupted save of " + name + " (the new level was not complete)";
+    }
+    // What is left of the save's own temporaries; others are no concern of this journal's.
+    for (const fs::path& waiting : {CheckedTemporary(progress.datTarget, journal->newDat, dat),
+                                    CheckedTemporary(progress.hdrTarget, journal->newHdr, dat)}) {
+        if (!waiting.empty()) {
+            ::unlink(waiting.c_str());
+        }
+    }
+    RemoveJournal(dat);
+    return outcome;
 }
 
 } // namespace
@@ -176,98 +358,34 @@ std::uint64_t HashBytes(std::span<const std::uint8_t> bytes)
 
 std::string WriteJournal(const fs::path& dat, const SaveJournal& journal)
 {
-    return files::WriteWholeFile(JournalPath(dat), EncodeJournal(journal));
+    files::AtomicFile file(JournalPath(dat), files::AtomicFile::Links::Refuse);
+    file.SetOwnerLike(dat);
+    if (std::string reason = file.Prepare(EncodeJournal(journal)); !reason.empty()) {
+        return reason;
+    }
+    return file.Commit();
 }
 
 void RemoveJournal(const fs::path& dat)
 {
-    std::error_code error;
-    if (fs::remove(JournalPath(dat), error)) {
+    const fs::path journal = JournalPath(dat);
+    struct stat info {};
+    if (::lstat(journal.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(journal.c_str()) == 0) {
         SyncFolderOf(dat);
     }
 }
 
-PairLock::PairLock(const fs::path& dat, Wait wait)
+std::string RecoverInterruptedSave(const fs::path& dat, const fs::path& hdr)
 {
-    const fs::path folder = dat.parent_path().empty() ? fs::path(".") : dat.parent_path();
-    m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_fd < 0) {
-        // Without a lock the save still works; only the guard against a
-        // second process is lost.
-        m_held = true;
-        return;
-    }
-    int result = 0;
-    do {
-        result = ::flock(m_fd, LOCK_EX | (wait == Wait::No ? LOCK_NB : 0));
-    } while (result != 0 && errno == EINTR);
-    m_held = result == 0;
-}
-
-PairLock::~PairLock()
-{
-    if (m_fd >= 0) {
-        ::close(m_fd);
-    }
-}
-
-std::string RecoverInterruptedSave(const fs::path& dat, const fs::path& hdr, LockState lockState)
-{
-    const fs::path journalPath = JournalPath(dat);
-    // A journal is itself written through a temporary; one a kill left
-    // behind held nothing yet.
-    files::AtomicFile::RemoveStrayTemporaries(journalPath);
-    std::error_code error;
-    if (!fs::exists(fs::symlink_status(journalPath, error))) {
-        return {};
-    }
     // A save that is still running in another process is left to finish.
-    std::optional<PairLock> lock;
-    if (lockState == LockState::Free) {
-        lock.emplace(dat, PairLock::Wait::No);
-    }
-    if ((lock && !lock->Held()) || !fs::exists(fs::symlink_status(journalPath, error))) {
+    const PairLock lock(dat, PairLock::Mode::Exclusive, std::chrono::milliseconds(0));
+    if (!lock.Held()) {
         return {};
     }
-    const std::string name = dat.filename().string();
-    const files::FileBytes bytes = files::ReadFilePrefix(journalPath, MaxJournalSize, files::OpenMode::ReadOnly);
-    const std::optional<SaveJournal> journal = bytes.ok ? DecodeJournal(bytes.bytes) : std::optional<SaveJournal>();
-    if (!journal) {
-        // A journal is written whole or not at all, so this one is not ours
-        // to trust; the pair is left as it is.
-        return "ignored the damaged save journal " + journalPath.string();
-    }
-    // The files are found from the pair itself, never from paths the journal
-    // holds, so a forged journal cannot rename anything else.
-    const fs::path target = files::AtomicFile(dat).Target();
-    const std::string temporaryName = journal->datTemporary.filename().string();
-    const fs::path temporary = target.parent_path() / temporaryName;
-    const bool newDatInPlace = FileHasBytes(target, journal->datSize, journal->datHash);
-    const bool newDatWaiting = !newDatInPlace && files::AtomicFile::IsTemporaryOf(target, temporaryName) &&
-                               FileHasBytes(temporary, journal->datSize, journal->datHash);
-    std::string outcome;
-    if (newDatInPlace || newDatWaiting) {
-        files::InPlaceWrite header;
-        std::string reason = header.Apply(hdr, hdr::PlayerCountOffset, journal->newHdrBytes);
-        if (reason.empty() && newDatWaiting && ::rename(temporary.c_str(), target.c_str()) != 0) {
-            reason = files::LastErrorText();
-            header.Undo();
-        }
-        if (!reason.empty()) {
-            return "could not complete the interrupted save of " + name + ": " + reason;
-        }
-        SyncFolderOf(target);
-        outcome = "completed the interrupted save of " + name;
-    } else {
-        if (std::string reason = RollBackHeader(hdr, *journal); !reason.empty()) {
-            return "could not roll back the interrupted save of " + name + ": " + reason;
-        }
-        outcome = "rolled back the interrupted save of " + name + " (the new level was not complete)";
-    }
-    if (files::AtomicFile::IsTemporaryOf(target, temporaryName)) {
-        fs::remove(temporary, error);
-    }
-    RemoveJournal(dat);
+    std::string outcome = SettleJournal(dat, hdr);
+    // Whatever else writers that are gone left beside the pair.
+    files::AtomicFile::RemoveStrayTemporaries(files::AtomicFile(dat).Target());
+    files::AtomicFile::RemoveStrayTemporaries(files::AtomicFile(hdr).Target());
     return outcome;
 }
 

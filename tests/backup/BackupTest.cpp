@@ -242,7 +242,7 @@ TEST_F(BackupTest, RestorePutsTheBackupBackAndBacksUpWhatItReplaces)
     ASSERT_EQ(backups.size(), 2U);
     const backup::BackupEntry& replaced = backups[0].time == first ? backups[1] : backups[0];
     EXPECT_EQ(BackupBytes(replaced), changed);
-    EXPECT_EQ(std::distance(fs::directory_iterator(Levels()), fs::directory_iterator()), 2) << "left a file behind";
+    EXPECT_EQ(CountEntries(Levels()), 2) << "left a file behind";
     ASSERT_TRUE(session.Load(Level()).ok);
     EXPECT_TRUE(session.host.messages.empty());
 }
@@ -264,8 +264,7 @@ TEST_F(BackupTest, ARestoreThatCannotWriteBothFilesChangesNeither)
         EXPECT_NE(result.error.find("levl2004.HDR"), std::string::npos) << result.error;
         EXPECT_EQ(session.host.messages.at(0).buttons, shell::MessageButtons::YesNo);
         EXPECT_EQ(ReadBytes(Dat()), dat);
-        EXPECT_EQ(std::distance(fs::directory_iterator(Levels()), fs::directory_iterator()), 2)
-            << "left a temporary or a journal behind";
+        EXPECT_EQ(CountEntries(Levels()), 2) << "left a temporary or a journal behind";
     }
     EXPECT_FALSE(backup::RestoreBackup(Level(), "20200101-000000", Data(), session.host).ok);
 }

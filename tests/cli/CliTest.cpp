@@ -147,7 +147,7 @@ TEST_F(CliTest, FailuresGoToStandardErrorAndWriteNothing)
     EXPECT_FALSE(fs::exists(temp / "missing.DAT"));
     EXPECT_FALSE(fs::exists(temp / "missing.HDR"));
     EXPECT_FALSE(fs::exists(temp / "out.png"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 2);
+    EXPECT_EQ(CountEntries(temp.Path()), 2);
 }
 
 } // namespace

@@ -81,7 +81,7 @@ TEST(SettingsCommandsTest, FailuresGoToStandardErrorAndChangeNothing)
     EXPECT_EQ(ReadText(temp / "broken.cfg"), broken);
     EXPECT_EQ(ReadText(temp / "damaged.ini"), damaged);
     EXPECT_EQ(ReadText(temp / "objects.ini"), catalogue);
-    EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 3);
+    EXPECT_EQ(CountEntries(temp.Path()), 3);
 }
 
 } // namespace

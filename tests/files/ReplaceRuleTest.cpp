@@ -121,7 +121,10 @@ std::vector<fs::path> FolderEntries(const fs::path& folder)
 {
     std::vector<fs::path> entries;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        entries.push_back(entry.path().filename());
+        // A level's lock file stays beside the pair once made.
+        if (entry.path().extension() != ".lock") {
+            entries.push_back(entry.path().filename());
+        }
     }
     std::sort(entries.begin(), entries.end());
     return entries;
@@ -184,7 +187,8 @@ TEST_P(ReplaceRuleTest, EveryWriteFollowsTheRule)
         }
         const std::vector<fs::path> before = FolderEntries(temp.Path());
         const std::vector<fs::path> beforeElsewhere = FolderEntries(elsewhere.Path());
-        const std::vector<std::uint8_t> oldBytes = fs::is_regular_file(real) ? ReadBytes(real) : std::vector<std::uint8_t>();
+        const std::vector<std::uint8_t> oldBytes =
+            fs::is_regular_file(real) ? ReadBytes(real) : std::vector<std::uint8_t>();
         const struct stat oldInfo = [&] {
             struct stat info {};
             ::stat(real.c_str(), &info);

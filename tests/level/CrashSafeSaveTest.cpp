@@ -25,6 +25,7 @@
 #include "backup/BackupRestore.h"
 #include "backup/LevelBackups.h"
 #include "level/LevelFiles.h"
+#include "level/PairLock.h"
 #include "settings/SettingsFile.h"
 
 namespace tervale::test {
@@ -208,7 +209,7 @@ TEST(CrashSafeSaveTest, KilledLevelSaveLeavesOldOrNewPair)
             return -1;
         }
         settled += load.notices.empty() ? 0 : 1;
-        if (CountLeftovers(dat, {hdr}) != 0) {
+        if (CountLeftovers(dat, {hdr, level::PairLock::LockPath(dat)}) != 0) {
             ADD_FAILURE() << "the load left a temporary file or journal beside the pair";
             return -1;
         }
@@ -223,8 +224,8 @@ TEST(CrashSafeSaveTest, KilledLevelSaveLeavesOldOrNewPair)
         ASSERT_TRUE(saveOld());
         ASSERT_EQ(ReadBytes(dat), oldDat);
     };
-    const KillTally tally =
-        KillWhileSaving(LevelKillCount, saveLoop, MeanSaveMicroseconds(saveLoop) / 2, dat, {hdr}, check, recover);
+    const KillTally tally = KillWhileSaving(LevelKillCount, saveLoop, MeanSaveMicroseconds(saveLoop) / 2, dat,
+                                            {hdr, level::PairLock::LockPath(dat)}, check, recover);
     ExpectKillsLandedEverywhere(tally, "level save");
     std::cout << "[ crash    ] level save: " << settled << " loads finished or rolled back a killed save\n";
     EXPECT_GT(settled, 0);
@@ -232,7 +233,7 @@ TEST(CrashSafeSaveTest, KilledLevelSaveLeavesOldOrNewPair)
 
 // A restore replaces both files of a pair whole; killed at any moment, the
 // next load must find the pair wholly as it was or wholly the backup.
-TEST(CrashSafeSaveTest, KilledRestoreLeavesOldOrNewPair)
+void KillRestores(std::size_t headerSize, int kills)
 {
     TempFolder temp;
     fs::create_directory(temp / "levels");
@@ -241,7 +242,7 @@ TEST(CrashSafeSaveTest, KilledRestoreLeavesOldOrNewPair)
     const fs::path hdr = temp / "levels" / "levl2001.HDR";
     const fs::path data = temp / "data";
     WriteBytes(dat, SampleDat());
-    WriteBytes(hdr, SampleHdr());
+    WriteBytes(hdr, SampleHdr(headerSize));
     shell::SilentHost host;
     level::Level level;
     mapview::ColourCache cache;
@@ -251,6 +252,10 @@ TEST(CrashSafeSaveTest, KilledRestoreLeavesOldOrNewPair)
     level.Map.Fill(700);
     level.Header.ScriptText(2) = "42";
     ASSERT_TRUE(level::SaveLevel(path, level, host).ok);
+    // The second backup's header differs from the first in bytes of its own too.
+    Bytes longerHdr = ReadBytes(hdr);
+    longerHdr.resize(longerHdr.size() + 7, 0x3C);
+    WriteBytes(hdr, longerHdr);
     ASSERT_TRUE(backup::BackUpLevel(path, data, 10, when + std::chrono::seconds(1)).ok);
     const std::vector<backup::BackupEntry> backups = backup::ListBackups(data, path);
     ASSERT_EQ(backups.size(), 2U);
@@ -274,7 +279,7 @@ TEST(CrashSafeSaveTest, KilledRestoreLeavesOldOrNewPair)
         if (!level::LoadLevel(path, loaded, loadCache, loadHost, level::LoadMode::ReadOnly).ok) {
             return -1;
         }
-        if (CountLeftovers(dat, {hdr}) != 0) {
+        if (CountLeftovers(dat, {hdr, level::PairLock::LockPath(dat)}) != 0) {
             ADD_FAILURE() << "the load left a temporary file or journal beside the pair";
             return -1;
         }
@@ -287,9 +292,14 @@ TEST(CrashSafeSaveTest, KilledRestoreLeavesOldOrNewPair)
     };
     const auto recover = [&] { ASSERT_TRUE(restore(backups[0])); };
     ASSERT_TRUE(restore(backups[0]));
-    const KillTally tally = KillWhileSaving(RestoreKillCount, restoreLoop, MeanSaveMicroseconds(restoreLoop) / 2, dat,
-                                            {hdr}, check, recover);
+    const KillTally tally = KillWhileSaving(kills, restoreLoop, MeanSaveMicroseconds(restoreLoop) / 2, dat,
+                                            {hdr, level::PairLock::LockPath(dat)}, check, recover);
     ExpectKillsLandedEverywhere(tally, "restore");
+}
+
+TEST(CrashSafeSaveTest, KilledRestoreLeavesOldOrNewPair)
+{
+    KillRestores(120, RestoreKillCount);
 }
 
 TEST(CrashSafeSaveTest, KilledSettingsRewriteLeavesOldOrNewFile)

@@ -40,7 +40,7 @@ TEST_F(LevelFilesTest, LoadThenSaveOfAValidPairIsByteIdentical)
     EXPECT_EQ(ReadBytes(Hdr()), hdr);
     EXPECT_EQ(fs::status(Dat()).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 2);
+    EXPECT_EQ(CountEntries(folder.Path()), 2);
 }
 
 TEST_F(LevelFilesTest, LoadReportsProgressCaptionAndRedraws)
@@ -225,7 +225,7 @@ TEST_F(LevelFilesTest, NamesAreMatchedWithoutRegardToCase)
     session.state.Level.Header.ScriptText(1) = "8";
     ASSERT_TRUE(session.Save(lowered).ok);
     EXPECT_EQ(ReadBytes(hdr)[89], 8);
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "Games" / "Levels"), fs::directory_iterator()), 2);
+    EXPECT_EQ(CountEntries(folder / "Games" / "Levels"), 2);
     EXPECT_FALSE(fs::exists(folder / "games"));
 
     // With only the .DAT there, the new .HDR takes the .DAT's spelling.

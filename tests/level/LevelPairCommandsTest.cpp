@@ -67,9 +67,7 @@ TEST_F(LevelPairCommandsTest, ANameThatCannotBeANewLevelIsRefusedAndNothingChang
     };
     ASSERT_TRUE(session.Load(LevelPath("levl2001")).ok);
     const level::Level before = session.state.Level;
-    const auto entries = [this] {
-        return std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator());
-    };
+    const auto entries = [this] { return CountEntries(folder.Path()); };
     const auto files = entries();
     for (const auto& c : cases) {
         session.host.messages.clear();

@@ -55,8 +55,7 @@ protected:
     {
         EXPECT_EQ(ReadBytes(Dat()), dat);
         EXPECT_EQ(ReadBytes(Hdr()), hdr);
-        EXPECT_EQ(std::distance(fs::directory_iterator(Folder()), fs::directory_iterator()), 2)
-            << "a temporary file was left behind";
+        EXPECT_EQ(CountEntries(Folder()), 2) << "a temporary file was left behind";
     }
 
     TempFolder temp;
@@ -118,7 +117,7 @@ TEST_F(SafeSaveTest, HeaderThatCannotBeWrittenDiscardsTheNewDat)
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find("levl2001.HDR"), std::string::npos);
     EXPECT_EQ(ReadBytes(Dat()), dat);
-    EXPECT_EQ(std::distance(fs::directory_iterator(Folder()), fs::directory_iterator()), 2);
+    EXPECT_EQ(CountEntries(Folder()), 2);
 }
 
 TEST_F(SafeSaveTest, StrayTemporaryNeverReplacesTheLevelAndIsCleanedUp)

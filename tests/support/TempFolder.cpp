@@ -25,6 +25,17 @@ TempFolder::~TempFolder()
     std::filesystem::remove_all(m_path, error);
 }
 
+std::ptrdiff_t CountEntries(const std::filesystem::path& folder)
+{
+    std::ptrdiff_t count = 0;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        const bool lock = name.size() > 6 && name[0] == '.' && name.compare(name.size() - 5, 5, ".lock") == 0;
+        count += lock ? 0 : 1;
+    }
+    return count;
+}
+
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -24,6 +24,9 @@ private:
 
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+// The number of entries in a folder, leaving out the lock files that reading
+// or saving a level leaves beside its pair (".NAME.DAT.lock").
+std::ptrdiff_t CountEntries(const std::filesystem::path& folder);
 // Bytes whose values follow a fixed pattern, so carried-over ranges can be told apart.
 std::vector<std::uint8_t> PatternBytes(std::size_t size, std::uint8_t salt);
 
