@@ -11,6 +11,7 @@
 #include "files/SafeWrite.h"
 #include "files/TextFile.h"
 #include "level/LevelFiles.h"
+#include "level/PairLock.h"
 #include "level/SaveJournal.h"
 #include "settings/SettingsReader.h"
 

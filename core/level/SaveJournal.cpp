@@ -13,6 +13,7 @@
 #include "files/OwnFile.h"
 #include "files/SafeWrite.h"
 #include "level/DatFormat.h"
+#include "level/PairLock.h"
 
 namespace tervale::level {
 namespace fs = std::filesystem;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "level/HdrFormat.h"
-#include "level/PairLock.h"
 
 namespace tervale::level {
 
