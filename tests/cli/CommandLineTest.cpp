@@ -133,7 +133,10 @@ TEST(CommandLineTest, UsageErrorsGiveStatusTwoAndTheUsageLine)
     EXPECT_EQ(ReadBytes(temp / "Sample.HDR"), hdr);
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(temp.Path())) {
-        files.push_back(entry.path().filename().string());
+        // A command that read the level leaves the pair's lock file.
+        if (entry.path().extension() != ".lock") {
+            files.push_back(entry.path().filename().string());
+        }
     }
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"Sample.DAT", "Sample.HDR", "errors.txt"}));
