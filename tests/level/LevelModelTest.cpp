@@ -106,6 +106,25 @@ TEST(ObjectRecordTest, FileFormKeepsFieldOrderAndExtraData)
     EXPECT_EQ(again, bytes);
 }
 
+// Positions and moves as users read them, in cells; the halves below one
+// cell keep their sign.
+TEST(ObjectRecordTest, PositionsAndOffsetsAreShownInCells)
+{
+    const struct {
+        int units;
+        const char* position;
+        const char* offset;
+    } cases[] = {{0, "1", "0"},         {1, "1.5", "0.5"},     {2, "2", "1"},
+                 {23, "12.5", "11.5"},  {254, "128", "127"},   {255, "128.5", "127.5"},
+                 {-1, nullptr, "-0.5"}, {-3, nullptr, "-1.5"}, {-254, nullptr, "-127"}};
+    for (const auto& c : cases) {
+        if (c.position != nullptr) {
+            EXPECT_EQ(PositionText(c.units), c.position) << c.units;
+        }
+        EXPECT_EQ(OffsetText(c.units), c.offset) << c.units;
+    }
+}
+
 TEST(DatFormatTest, ShortFileLeavesTheRestZeroAndSlotsCleared)
 {
     std::vector<std::uint8_t> bytes(dat::ObjectsOffset + 60, 0x11);
