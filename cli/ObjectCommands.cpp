@@ -18,6 +18,7 @@
 #include "TerminalText.h"
 #include "editors/ObjectEditorModel.h"
 #include "editors/ObjectSelection.h"
+#include "level/PositionText.h"
 
 namespace tervale::cli {
 namespace {

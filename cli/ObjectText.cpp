@@ -4,6 +4,7 @@
 #include "editors/ObjectEditorModel.h"
 #include "files/TextFile.h"
 #include "level/CatalogueFile.h"
+#include "level/PositionText.h"
 
 namespace tervale::cli {
 namespace {

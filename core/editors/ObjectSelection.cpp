@@ -12,6 +12,7 @@
 
 #include "editors/ObjectEditorModel.h"
 #include "level/HeightMap.h"
+#include "level/PositionText.h"
 
 namespace tervale::editors {
 namespace {

@@ -34,16 +34,4 @@ ObjectRecord ObjectRecord::Decode(std::span<const std::uint8_t, FileSize> in)
     return record;
 }
 
-std::string PositionText(int position)
-{
-    return OffsetText(position + 2);
-}
-
-std::string OffsetText(int offset)
-{
-    const int size = offset < 0 ? -offset : offset;
-    std::string text = (offset < 0 ? "-" : "") + std::to_string(size / 2);
-    return size % 2 == 0 ? text : text + ".5";
-}
-
 } // namespace tervale::level

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "level/HeightMap.h"
-#include "level/ObjectRecord.h"
+#include "level/PositionText.h"
 #include "mapview/BrushFootprint.h"
 #include "sculpt/Sculpt.h"
 

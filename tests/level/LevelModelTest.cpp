@@ -4,6 +4,7 @@
 
 #include "level/DatFormat.h"
 #include "level/Level.h"
+#include "level/PositionText.h"
 
 namespace tervale::level {
 namespace {
@@ -108,7 +109,7 @@ TEST(ObjectRecordTest, FileFormKeepsFieldOrderAndExtraData)
 
 // Positions and moves as users read them, in cells; the halves below one
 // cell keep their sign.
-TEST(ObjectRecordTest, PositionsAndOffsetsAreShownInCells)
+TEST(PositionTextTest, PositionsAndOffsetsAreShownInCells)
 {
     const struct {
         int units;
