@@ -116,8 +116,7 @@ void AddBackupCommands(CLI::App& app)
     auto* backups = app.add_subcommand("backups", "List or restore the backups the editor makes before each save");
     backups->require_subcommand(1);
     const auto common = [&options](CLI::App* command) {
-        command->add_option("LEVEL", options->level, "Level path without extension (.DAT and .HDR are added)")
-            ->required();
+        AddLevelArgument(*command, options->level);
         command->add_option("--data", options->data,
                             "The editor's data folder, where tervale.cfg and backups/ are (default: the editor's)");
     };

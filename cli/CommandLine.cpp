@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -48,7 +49,8 @@ const CLI::App& ChosenCommand(const CLI::App& app, std::string& path)
 }
 
 // The reason of a usage error. CLI11 says only "A subcommand is required" when
-// the word in the place of the subcommand is none of them.
+// the word in the place of the subcommand is none of them; a word close to one
+// of them is taken for a slip and that name suggested.
 std::string UsageReason(const CLI::App& app, const CLI::ParseError& error)
 {
     std::string path;
@@ -56,12 +58,62 @@ std::string UsageReason(const CLI::App& app, const CLI::ParseError& error)
     const std::vector<std::string> left = command.remaining();
     if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr && command.get_require_subcommand_min() > 0 &&
         !left.empty()) {
-        return (left.front().starts_with('-') ? "unknown option " : "unknown subcommand ") + left.front();
+        if (left.front().starts_with('-')) {
+            return "unknown option " + left.front();
+        }
+        std::vector<std::string> names;
+        for (const CLI::App* subcommand : command.get_subcommands([](const CLI::App*) { return true; })) {
+            names.push_back(subcommand->get_name());
+        }
+        const std::string closest = ClosestName(left.front(), names);
+        return "unknown subcommand " + left.front() + (closest.empty() ? "" : "; did you mean `" + closest + "`?");
     }
     return error.what();
 }
 
 } // namespace
+
+std::size_t EditDistance(std::string_view from, std::string_view to)
+{
+    // Rows of the table of distances between prefixes; a swap of two
+    // neighbouring letters counts as one slip, as a typist makes it.
+    std::vector<std::size_t> before(to.size() + 1);
+    std::vector<std::size_t> previous(to.size() + 1);
+    std::vector<std::size_t> current(to.size() + 1);
+    for (std::size_t j = 0; j <= to.size(); ++j) {
+        previous[j] = j;
+    }
+    for (std::size_t i = 1; i <= from.size(); ++i) {
+        current[0] = i;
+        for (std::size_t j = 1; j <= to.size(); ++j) {
+            const std::size_t change = from[i - 1] == to[j - 1] ? 0 : 1;
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + change});
+            if (i > 1 && j > 1 && from[i - 1] == to[j - 2] && from[i - 2] == to[j - 1]) {
+                current[j] = std::min(current[j], before[j - 2] + 1);
+            }
+        }
+        before.swap(previous);
+        previous.swap(current);
+    }
+    return previous[to.size()];
+}
+
+std::string ClosestName(std::string_view word, const std::vector<std::string>& names)
+{
+    // Two slips are allowed in a word of four letters or more, one in a
+    // shorter word: beyond that the word is more likely another thing.
+    const std::size_t allowed = word.size() >= 4 ? 2 : 1;
+    std::string closest;
+    std::size_t best = allowed + 1;
+    for (const std::string& name : names) {
+        const std::size_t distance = EditDistance(word, name);
+        if (distance < best) {
+            best = distance;
+            closest = name;
+        }
+    }
+    return closest;
+}
 
 std::string UsageLine(const CLI::App& app)
 {

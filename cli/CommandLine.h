@@ -2,6 +2,8 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -27,6 +29,16 @@ int RunCommandLine(CLI::App& app, int argc, const char* const* argv, std::ostrea
 // The usage line of the deepest subcommand the command line chose, such as
 // "Usage: tervale-cli info [OPTIONS] LEVEL".
 std::string UsageLine(const CLI::App& app);
+
+// The number of single-letter slips (a letter left out, added, changed, or two
+// neighbouring letters swapped) that turn one word into the other.
+std::size_t EditDistance(std::string_view from, std::string_view to);
+
+// The name closest to a mistyped word, for "did you mean": the one needing
+// the fewest slips, the first of those in the list, when it is close enough to
+// be a slip at all (one slip in a word of up to three letters, two in a
+// longer one); otherwise an empty text.
+std::string ClosestName(std::string_view word, const std::vector<std::string>& names);
 
 // Turns an exception that escapes where none may (a destructor, a noexcept
 // function) into the same message and status 1 instead of an abort.

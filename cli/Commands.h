@@ -4,6 +4,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "ArgumentChecks.h"
+
 namespace tervale::cli {
 
 // Each group of subcommands adds itself to the application. A subcommand does
@@ -24,10 +26,5 @@ void AddObjectCommands(CLI::App& app);
 
 [[noreturn]] void Fail(const std::string& message);
 [[noreturn]] void FailUsage(const std::string& message);
-
-// Checks a --seed value: decimal digits of a number 0..18446744073709551615.
-// (Read as an unsigned number alone, "-5" would wrap round to a huge seed and a
-// longer number would be cut to the largest.)
-CLI::Validator SeedCheck();
 
 } // namespace tervale::cli

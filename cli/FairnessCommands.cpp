@@ -101,8 +101,7 @@ void AddFairnessCommands(CLI::App& app)
     auto symmetrizeOptions = std::make_shared<SymmetrizeOptions>();
     auto* symmetrize = app.add_subcommand(
         "symmetrize", "Make a level symmetric: the source region stays, the rest becomes its image; save it");
-    symmetrize->add_option("LEVEL", symmetrizeOptions->level, "Level path without extension (.DAT and .HDR are added)")
-        ->required();
+    AddLevelArgument(*symmetrize, symmetrizeOptions->level);
     symmetrize->add_option("MODE", symmetrizeOptions->mode, "mirror-x, mirror-y, point or quad")
         ->required()
         ->check(CLI::IsMember({"mirror-x", "mirror-y", "point", "quad"}));
@@ -111,8 +110,7 @@ void AddFairnessCommands(CLI::App& app)
     auto balanceOptions = std::make_shared<BalanceOptions>();
     auto* balance = app.add_subcommand(
         "balance", "Compare the players' starts: land, trees and wild men near each shaman, distances between them");
-    balance->add_option("LEVEL", balanceOptions->level, "Level path without extension (.DAT and .HDR are added)")
-        ->required();
+    AddLevelArgument(*balance, balanceOptions->level);
     balance->add_flag("--json", balanceOptions->json, "Print JSON");
     balance->callback([balanceOptions] { RunBalance(*balanceOptions); });
 }

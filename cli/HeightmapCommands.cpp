@@ -83,10 +83,10 @@ void AddHeightmapCommands(CLI::App& app)
 
     auto* exportCommand = heightmap->add_subcommand(
         "export", "Write the heights as a 128 × 128 greyscale PNG (or raw 16-bit words), height 1024 as white");
-    exportCommand->add_option("LEVEL", options->level, "Level path without extension (.DAT and .HDR are added)")
-        ->required();
+    AddLevelArgument(*exportCommand, options->level);
     exportCommand->add_option("-o,--output", options->file, "File to write; - for standard output")->required();
     exportCommand->add_option("--bits", options->bits, "Bits per sample of the PNG")
+        ->transform(WholeNumber(8, 16))
         ->check(CLI::IsMember({8, 16}))
         ->capture_default_str();
     exportCommand->add_flag("--raw", options->raw,
@@ -95,12 +95,11 @@ void AddHeightmapCommands(CLI::App& app)
 
     auto* importCommand = heightmap->add_subcommand(
         "import", "Replace a level's heights with a greyscale picture's, resampled to 128 × 128, and save it");
-    importCommand->add_option("LEVEL", options->level, "Level path without extension (.DAT and .HDR are added)")
-        ->required();
+    AddLevelArgument(*importCommand, options->level);
     importCommand->add_option("FILE", options->file, "PNG (greyscale or colour, any size) or raw heightmap")
         ->required();
     importCommand->add_option("--max-height", options->maxHeight, "Height the picture's white becomes")
-        ->check(CLI::Range(1, 1024))
+        ->transform(WholeNumber(1, heightmap::DefaultMaxHeight))
         ->capture_default_str();
     importCommand->add_flag("--raw", options->raw,
                             "Read N × N little-endian 16-bit words (also for a name ending in .r16 or .raw)");

@@ -1,7 +1,6 @@
 // info, render, resave and sample: the commands on level pairs. LEVEL is a
 // level's path without extension; .DAT and .HDR are added and names are
 // matched without regard to case.
-#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
@@ -12,6 +11,7 @@
 #include "CliSession.h"
 #include "Commands.h"
 #include "LevelInfo.h"
+#include "ObjectText.h"
 #include "PngWriter.h"
 #include "SampleLevel.h"
 #include "TerminalText.h"
@@ -29,11 +29,13 @@ struct Options {
     bool verbose = false;
     std::optional<std::uint64_t> seed;
     bool force = false;
+    std::optional<std::string> catalogue;
 };
 
 void RunInfo(const Options& options)
 {
     Session session;
+    LoadCatalogueOrFail(session.state.Catalogue, options.catalogue);
     LoadLevelOrFail(session, options.level, false, false);
     std::array<std::uint8_t, 8> stored{};
     const files::FileBytes hdr =
@@ -41,7 +43,7 @@ void RunInfo(const Options& options)
     for (std::size_t i = 0; hdr.ok && i < stored.size() && 88 + i < hdr.bytes.size(); ++i) {
         stored[i] = hdr.bytes[88 + i];
     }
-    const nlohmann::ordered_json info = DescribeLevel(session.state.Level, stored);
+    const nlohmann::ordered_json info = DescribeLevel(session.state.Level, session.state.Catalogue, stored);
     std::cout << (options.json ? JsonText(info) : FormatLevelInfo(info));
 }
 
@@ -88,21 +90,19 @@ void RunSample(const Options& options)
 void AddLevelCommands(CLI::App& app)
 {
     auto options = std::make_shared<Options>();
-    const auto levelOption = [&options](CLI::App* command) {
-        command->add_option("LEVEL", options->level, "Level path without extension (.DAT and .HDR are added)")
-            ->required();
-    };
+    const auto levelOption = [&options](CLI::App* command) { AddLevelArgument(*command, options->level); };
 
     auto* info = app.add_subcommand("info", "Show a level's variables, players, height range and objects");
     levelOption(info);
     info->add_flag("--json", options->json, "Print JSON");
+    info->add_option("--catalogue", options->catalogue, "Read the kinds' names from this catalogue file");
     info->callback([options] { RunInfo(*options); });
 
     auto* render = app.add_subcommand("render", "Draw a level's map picture into a PNG file");
     levelOption(render);
     render->add_option("-o,--output", options->output, "PNG file to write")->required();
     render->add_flag("--landscape", options->landscape, "Draw the terrain only, as in landscape mode");
-    render->add_option("--seed", options->seed, "Seed of the random water shades")->check(SeedCheck());
+    render->add_option("--seed", options->seed, "Seed of the random water shades")->transform(SeedCheck());
     render->add_flag("-v,--verbose", options->verbose, "Show the loading progress");
     render->callback([options] { RunRender(*options); });
 
@@ -112,7 +112,7 @@ void AddLevelCommands(CLI::App& app)
 
     auto* sample = app.add_subcommand("sample", "Write a made-up sample level, for trying the tools without the game");
     levelOption(sample);
-    sample->add_option("--seed", options->seed, "Seed of the sample")->check(SeedCheck());
+    sample->add_option("--seed", options->seed, "Seed of the sample")->transform(SeedCheck());
     sample->add_flag("--force", options->force, "Replace an existing level");
     sample->callback([options] { RunSample(*options); });
 }
@@ -126,21 +126,6 @@ void Fail(const std::string& message)
 void FailUsage(const std::string& message)
 {
     throw CLI::ValidationError(message);
-}
-
-CLI::Validator SeedCheck()
-{
-    return CLI::Validator(
-        [](const std::string& text) -> std::string {
-            std::uint64_t seed = 0;
-            const char* end = text.data() + text.size();
-            const auto [stop, error] = std::from_chars(text.data(), end, seed);
-            if (text.empty() || text.front() == '-' || stop != end || error != std::errc{}) {
-                return "a seed is a whole number from 0 to 18446744073709551615, not " + text;
-            }
-            return {};
-        },
-        "SEED");
 }
 
 } // namespace tervale::cli

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "ObjectText.h"
 #include "TerminalText.h"
 
 namespace tervale::cli {
@@ -48,7 +49,8 @@ nlohmann::ordered_json LevelVariable(const std::string& text)
     return value;
 }
 
-nlohmann::ordered_json DescribeLevel(const level::Level& level, const std::array<std::uint8_t, 8>& storedHeader)
+nlohmann::ordered_json DescribeLevel(const level::Level& level, const level::ObjectCatalogue& catalogue,
+                                     const std::array<std::uint8_t, 8>& storedHeader)
 {
     using level::LevelHeader;
     nlohmann::ordered_json info;
@@ -75,12 +77,14 @@ nlohmann::ordered_json DescribeLevel(const level::Level& level, const std::array
             continue;
         }
         objects.push_back({{"slot", slot},
+                           {"kind", KindJson(catalogue, record)},
                            {"unitId1", record.UnitId1},
                            {"unitId2", record.UnitId2},
                            {"player", record.Player},
                            {"owner", OwnerName(record.Player)},
                            {"posX", record.PosX},
                            {"posY", record.PosY},
+                           {"at", PlaceJson(record)},
                            {"direction", record.Direction}});
     }
     info["objects"] = objects;
@@ -105,9 +109,15 @@ std::string FormatLevelInfo(const nlohmann::ordered_json& info)
         << '\n';
     out << "Objects:        " << info["objects"].size() << " slots in use\n";
     for (const auto& object : info["objects"]) {
-        out << "  slot " << object["slot"].get<int>() << ": kind " << object["unitId1"].get<int>() << '/'
-            << object["unitId2"].get<int>() << ", " << object["owner"].get<std::string>() << ", at "
-            << object["posX"].get<int>() << ',' << object["posY"].get<int>() << '\n';
+        // The kind and place as objects list shows them.
+        level::ObjectRecord record;
+        record.UnitId1 = object["unitId1"].get<std::uint8_t>();
+        record.UnitId2 = object["unitId2"].get<std::uint8_t>();
+        record.PosX = object["posX"].get<std::uint8_t>();
+        record.PosY = object["posY"].get<std::uint8_t>();
+        const std::string name = object["kind"].is_string() ? object["kind"].get<std::string>() : "";
+        out << "  slot " << object["slot"].get<int>() << ": " << TerminalText(KindText(name, record)) << ", "
+            << object["owner"].get<std::string>() << ", at " << PlaceText(record) << '\n';
     }
     return out.str();
 }

@@ -1,10 +1,11 @@
 // objects: many objects of a level at once. The filters --kind, --owner and
 // --box pick the objects; list shows them, the other actions change them and
 // save the level. LEVEL is a level's path without extension.
+#include <cmath>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,11 +14,11 @@
 #include "CliHost.h"
 #include "CliSession.h"
 #include "Commands.h"
+#include "ObjectText.h"
 #include "TerminalText.h"
 #include "editors/ObjectEditorModel.h"
 #include "editors/ObjectSelection.h"
-#include "files/TextFile.h"
-#include "level/CatalogueFile.h"
+#include "level/PositionText.h"
 
 namespace tervale::cli {
 namespace {
@@ -36,33 +37,6 @@ struct ObjectsOptions {
     bool json = false;
 };
 
-// Whole numbers separated by commas, as many as expected, each in low..high;
-// a usage error naming the option otherwise.
-std::vector<int> Numbers(const std::string& option, const std::string& text, std::size_t count, int low, int high)
-{
-    std::vector<int> numbers;
-    std::istringstream in(text);
-    std::string part;
-    while (std::getline(in, part, ',')) {
-        std::size_t used = 0;
-        int value = 0;
-        try {
-            value = std::stoi(part, &used);
-        } catch (const std::exception&) {
-            used = 0;
-        }
-        if (used == 0 || used != part.size() || value < low || value > high) {
-            break;
-        }
-        numbers.push_back(value);
-    }
-    if (numbers.size() != count || (!text.empty() && text.back() == ',')) {
-        FailUsage(option + " takes " + std::to_string(count) + " whole numbers " + std::to_string(low) + ".." +
-                  std::to_string(high) + " separated by commas, not '" + text + "'");
-    }
-    return numbers;
-}
-
 std::uint8_t OwnerOrFail(const std::string& option, const std::string& text)
 {
     const std::optional<std::uint8_t> owner =
@@ -74,23 +48,6 @@ std::uint8_t OwnerOrFail(const std::string& option, const std::string& text)
     return *owner;
 }
 
-void LoadCatalogue(level::ObjectCatalogue& catalogue, const std::optional<std::string>& file)
-{
-    if (!file) {
-        catalogue.BuildDefaultCatalogue();
-    } else {
-        if (!files::FileExists(*file)) {
-            Fail("no catalogue " + *file);
-        }
-        level::SilentCatalogueProgress progress;
-        const settings::SettingsResult result = level::ReadCatalogue(catalogue, *file, progress);
-        if (!result.ok) {
-            Fail(result.error);
-        }
-    }
-    catalogue.SortCatalogue();
-}
-
 editors::ObjectFilter FilterOf(const ObjectsOptions& options)
 {
     editors::ObjectFilter filter;
@@ -99,22 +56,10 @@ editors::ObjectFilter FilterOf(const ObjectsOptions& options)
         filter.Owner = OwnerOrFail("--owner", *options.ownerFilter);
     }
     if (options.box) {
-        const std::vector<int> box = Numbers("--box", *options.box, 4, 1, level::HeightMap::Size);
+        const std::vector<int> box = WholeNumbersOrFail("--box", *options.box, 4, 1, level::HeightMap::Size);
         filter.Box = editors::CellBox{box[0], box[1], box[2], box[3]};
     }
     return filter;
-}
-
-std::string OwnerText(std::uint8_t player)
-{
-    const std::uint8_t index = level::PlayerToListIndex(player);
-    return index < editors::OwnerNames.size() ? editors::OwnerNames[index] : std::to_string(player);
-}
-
-std::string KindText(const level::ObjectCatalogue& catalogue, const level::ObjectRecord& record)
-{
-    const std::optional<int> entry = catalogue.FindCatalogueEntry(record);
-    return entry ? catalogue.Entry(*entry).Name : "";
 }
 
 void PrintList(const Session& session, const editors::SlotSet& slots, bool json)
@@ -123,26 +68,23 @@ void PrintList(const Session& session, const editors::SlotSet& slots, bool json)
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const int slot : slots.Slots()) {
         const level::ObjectRecord& record = session.state.Level.Objects.Record(slot);
-        const std::string kind = KindText(catalogue, record);
         if (json) {
             nlohmann::ordered_json entry;
             entry["slot"] = slot;
-            entry["kind"] = kind.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(kind);
+            entry["kind"] = KindJson(catalogue, record);
             entry["unitId1"] = record.UnitId1;
             entry["unitId2"] = record.UnitId2;
             entry["owner"] = OwnerText(record.Player);
             entry["x"] = record.PosX;
             entry["y"] = record.PosY;
             entry["cell"] = {record.PosX / 2 + 1, record.PosY / 2 + 1};
+            entry["at"] = PlaceJson(record);
             entry["direction"] = record.Direction;
             list.push_back(entry);
             continue;
         }
-        std::cout << slot << '\t'
-                  << (kind.empty() ? "(" + std::to_string(record.UnitId1) + "," + std::to_string(record.UnitId2) + ")"
-                                   : kind)
-                  << '\t' << OwnerText(record.Player) << '\t' << int{record.PosX} << ',' << int{record.PosY}
-                  << "\tcell " << record.PosX / 2 + 1 << ',' << record.PosY / 2 + 1 << '\n';
+        std::cout << slot << '\t' << TerminalText(KindText(catalogue, record)) << '\t' << OwnerText(record.Player)
+                  << "\tat " << PlaceText(record) << '\n';
     }
     if (json) {
         std::cout << JsonText(list);
@@ -152,12 +94,32 @@ void PrintList(const Session& session, const editors::SlotSet& slots, bool json)
     }
 }
 
+// --by DX,DY: a move in cells, each a whole or half number, as position units
+// (two to a cell); a usage error otherwise.
+std::vector<int> OffsetOrFail(const std::string& text)
+{
+    constexpr int Largest = 255; // the most a position can change
+    std::vector<int> units;
+    for (const std::string_view part : CommaParts(text)) {
+        const std::optional<double> cells = StrictFiniteNumber(part);
+        if (!cells || std::abs(*cells) * 2 > Largest || std::trunc(*cells * 2) != *cells * 2) {
+            break;
+        }
+        units.push_back(static_cast<int>(*cells * 2));
+    }
+    if (units.size() != 2 || CommaParts(text).size() != 2) {
+        FailUsage("--by takes DX,DY in cells, each a whole or half number from -127.5 to 127.5, not '" +
+                  TerminalText(text) + "'");
+    }
+    return units;
+}
+
 // A paste's message in the words of a copy made in place.
 std::string CopyMessage(const SelectionResult& pasted, const std::vector<int>& by)
 {
     if (!pasted.Refused) {
         return "Copied " + std::to_string(pasted.Count) + (pasted.Count == 1 ? " object" : " objects") + " by (" +
-               std::to_string(by[0]) + ", " + std::to_string(by[1]) + ")";
+               level::OffsetText(by[0]) + ", " + level::OffsetText(by[1]) + ")";
     }
     std::string message = pasted.Message;
     for (const auto& [from, to] : {std::pair<std::string, std::string>{"Pasting", "Copying"}, {"pasted", "copied"}}) {
@@ -183,11 +145,11 @@ void RunObjects(const ObjectsOptions& options)
                                         : "only set-owner takes an owner after the action");
     }
     const editors::ObjectFilter filter = FilterOf(options);
-    const std::vector<int> by = offset ? Numbers("--by", *options.by, 2, -255, 255) : std::vector<int>{};
+    const std::vector<int> by = offset ? OffsetOrFail(*options.by) : std::vector<int>{};
     const std::uint8_t owner = options.owner.empty() ? 0 : OwnerOrFail("set-owner", options.owner);
 
     Session session;
-    LoadCatalogue(session.state.Catalogue, options.catalogue);
+    LoadCatalogueOrFail(session.state.Catalogue, options.catalogue);
     if (!list) {
         HoldForSaving(session, options.level);
     }
@@ -230,7 +192,7 @@ void AddObjectCommands(CLI::App& app)
     auto options = std::make_shared<ObjectsOptions>();
     auto* objects = app.add_subcommand(
         "objects", "List, delete, move, give to another owner or copy the objects the filters pick; save the level");
-    objects->add_option("LEVEL", options->level, "Level path without extension (.DAT and .HDR are added)")->required();
+    AddLevelArgument(*objects, options->level);
     objects->add_option("ACTION", options->action, "list, delete, move, set-owner or copy")
         ->required()
         ->check(CLI::IsMember({"list", "delete", "move", "set-owner", "copy"}));
@@ -239,7 +201,7 @@ void AddObjectCommands(CLI::App& app)
                         "A catalogue name (\"Blue Warrior\") or a kind of every owner (\"Warrior\")");
     objects->add_option("--owner", options->ownerFilter, "Objects of one owner: B, R, Y, G or N");
     objects->add_option("--box", options->box, "Objects in the cells X1,Y1 to X2,Y2 (1..128, corners included)");
-    objects->add_option("--by", options->by, "move and copy: DX,DY in position units (two to a cell)");
+    objects->add_option("--by", options->by, "move and copy: DX,DY in cells, halves allowed (1.5,-2)");
     objects->add_option("--catalogue", options->catalogue, "Read the kinds' names from this catalogue file");
     objects->add_flag("--json", options->json, "list: print JSON");
     objects->callback([options] { RunObjects(*options); });

@@ -91,27 +91,27 @@ void AddPreviewCommands(CLI::App& app)
 {
     auto options = std::make_shared<Options>();
     auto* command = app.add_subcommand("preview", "Draw a level's wire-frame or shaded relief into a PNG file");
-    command->add_option("LEVEL", options->level, "Level path without extension (.DAT and .HDR are added)")->required();
+    AddLevelArgument(*command, options->level);
     command->add_option("-o,--output", options->output, "PNG file to write")->required();
     auto* width = command->add_option("--width", options->width, "Picture width in pixels (shaded: 800)")
-                      ->check(CLI::Range(1, MaxPictureSide))
+                      ->transform(WholeNumber(1, MaxPictureSide))
                       ->capture_default_str();
     auto* height = command->add_option("--height", options->height, "Picture height in pixels (shaded: 600)")
-                       ->check(CLI::Range(1, MaxPictureSide))
+                       ->transform(WholeNumber(1, MaxPictureSide))
                        ->capture_default_str();
     auto* shaded = command->add_flag("--shaded", options->shaded,
                                      "Draw the lit relief with water and objects instead of the wire frame");
     preview::OrbitCamera& camera = options->view.Camera;
     command->add_option("--yaw", camera.Yaw, "Degrees the camera is turned clockwise from looking north")
-        ->check(CLI::Range(-3600.0F, 3600.0F))
+        ->transform(FiniteFloat(-3600.0F, 3600.0F))
         ->capture_default_str()
         ->needs(shaded);
     command->add_option("--pitch", camera.Pitch, "Degrees the camera looks down, 90 straight down")
-        ->check(CLI::Range(preview::OrbitCamera::MinPitch, preview::OrbitCamera::MaxPitch))
+        ->transform(FiniteFloat(preview::OrbitCamera::MinPitch, preview::OrbitCamera::MaxPitch))
         ->capture_default_str()
         ->needs(shaded);
     command->add_option("--exaggerate", options->view.Exaggeration, "Vertical exaggeration of the heights")
-        ->check(CLI::Range(preview::ShadedOptions::MinExaggeration, preview::ShadedOptions::MaxExaggeration))
+        ->transform(FiniteFloat(preview::ShadedOptions::MinExaggeration, preview::ShadedOptions::MaxExaggeration))
         ->capture_default_str()
         ->needs(shaded);
     command->callback([options, width, height] {

@@ -2,9 +2,10 @@
 // brush applies it, for scripted edits. LEVEL is a level's path without
 // extension.
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
-#include <sstream>
+#include <vector>
 
 #include "CliHost.h"
 #include "CliSession.h"
@@ -30,20 +31,6 @@ struct SculptOptions {
     std::uint32_t seed = 1;
 };
 
-// "X,Y": a cell, both 1..128.
-mapview::Cell CellFromText(const std::string& text)
-{
-    std::istringstream in(text);
-    int x = 0;
-    int y = 0;
-    char comma = 0;
-    if (!(in >> x >> comma >> y) || comma != ',' || !(in >> std::ws).eof() || x < 1 || x > level::HeightMap::Size ||
-        y < 1 || y > level::HeightMap::Size) {
-        FailUsage("--at takes a cell as X,Y, both 1..128, not '" + text + "'");
-    }
-    return {x, y};
-}
-
 int ButtonBits(const std::string& button)
 {
     if (button == "right") {
@@ -61,7 +48,8 @@ void RunSculpt(const SculptOptions& options)
     if (options.size && options.radius) {
         FailUsage("--size and --radius do not go together");
     }
-    const mapview::Cell cell = CellFromText(options.at);
+    const std::vector<int> at = WholeNumbersOrFail("--at", options.at, 2, 1, level::HeightMap::Size);
+    const mapview::Cell cell{at[0], at[1]};
 
     Session session;
     HoldForSaving(session, options.level);
@@ -98,26 +86,26 @@ void AddSculptCommands(CLI::App& app)
     auto options = std::make_shared<SculptOptions>();
     auto* command = app.add_subcommand(
         "sculpt", "Apply one point of a brush stroke to a level, as the map window's brush does, and save it");
-    command->add_option("LEVEL", options->level, "Level path without extension (.DAT and .HDR are added)")->required();
+    AddLevelArgument(*command, options->level);
     command->add_option("--at", options->at, "The cell under the brush's centre, X,Y (1..128)")->required();
     command->add_option("--tool", options->tool, "raise, lower, flatten, smooth or noise (default raise)")
         ->check(CLI::IsMember({"raise", "lower", "flatten", "smooth", "noise"}));
     command->add_option("--shape", options->shape, "square, round or soft (default square)")
         ->check(CLI::IsMember({"square", "round", "soft"}));
     command->add_option("--radius", options->radius, "The brush's radius in cells, 1..32 (default 4)")
-        ->check(CLI::Range(sculpt::MinRadius, sculpt::MaxRadius));
+        ->transform(WholeNumber(sculpt::MinRadius, sculpt::MaxRadius));
     command->add_option("--size", options->size, "The square brush's sizes 1x1, 2x2, 4x4 and 8x8 as 1..4")
-        ->check(CLI::Range(1, 4));
+        ->transform(WholeNumber(1, 4));
     command->add_option("--strength", options->strength, "Percent, 1..100 (default 100)")
-        ->check(CLI::Range(sculpt::MinStrength, sculpt::MaxStrength));
+        ->transform(WholeNumber(sculpt::MinStrength, sculpt::MaxStrength));
     command
         ->add_option("--button", options->button,
                      "left (the tool), right (raise and lower swapped) or middle (flatten); default left")
         ->check(CLI::IsMember({"left", "right", "middle"}));
     command->add_option("--height", options->height, "The height to flatten to (default: the centre's height)")
-        ->check(
-            CLI::Range(static_cast<int>(level::HeightMap::MinHeight), static_cast<int>(level::HeightMap::MaxHeight)));
-    command->add_option("--seed", options->seed, "The noise's seed (default 1)");
+        ->transform(WholeNumber(level::HeightMap::MinHeight, level::HeightMap::MaxHeight));
+    command->add_option("--seed", options->seed, "The noise's seed (default 1)")
+        ->transform(WholeNumber(0, std::numeric_limits<std::uint32_t>::max()));
     command->callback([options] { RunSculpt(*options); });
 }
 

@@ -6,7 +6,6 @@
 // the terrain tools, so only with the same redraws does a seed give the level
 // the editor would make.
 #include <cctype>
-#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -55,15 +54,25 @@ void RunFilter(const FilterOptions& options)
     std::cout << "Applied " << options.filter << " to " << options.level << '\n';
 }
 
+// The most of each thing generate makes, so that no count keeps a run going
+// for more than about a second. An island or a low-land costs about half a
+// millisecond (150 growth steps and a redraw), so those stop at the count
+// beyond which the generator's window warns of a long run; a smoothing pass,
+// a forest or a wild-men group costs a tenth of that or less.
+constexpr int MaxLandmasses = terrain::LongRunCount;
+constexpr int MaxGenerateCount = 10000;
+
 struct GenerateOptions {
     std::string level;
     std::optional<std::uint64_t> seed;
-    // Counts are read from text as the generator's window reads them.
-    std::string islands = "15";
-    std::string lands = "15";
-    std::string filters = "5";
-    std::string forests = "15";
-    std::string wildMen = "15";
+    // The counts the generator's window takes. Unlike the window, which reads
+    // the number its text begins with, the command line takes whole numbers
+    // only; the passes may be fractional, as in the window ("2.5" runs 2).
+    int islands = 15;
+    int lands = 15;
+    double filters = 5;
+    int forests = 15;
+    int wildMen = 15;
     bool keepOld = false;
     bool noShamans = false;
     std::string players = "BRYG";
@@ -88,14 +97,11 @@ std::array<bool, 4> PlayersFromLetters(const std::string& letters)
 void RunGenerate(const GenerateOptions& options)
 {
     terrain::RandomLevelInputs inputs;
-    inputs.Islands = terrain::CountFromText(options.islands);
-    inputs.Lands = terrain::CountFromText(options.lands);
-    inputs.Filters = terrain::FilterCountFromText(options.filters);
-    if (!std::isfinite(inputs.Filters)) {
-        FailUsage("--filters " + options.filters + " is not a number of passes that can end");
-    }
-    inputs.Forests = terrain::CountFromText(options.forests);
-    inputs.WildMen = terrain::CountFromText(options.wildMen);
+    inputs.Islands = options.islands;
+    inputs.Lands = options.lands;
+    inputs.Filters = options.filters;
+    inputs.Forests = options.forests;
+    inputs.WildMen = options.wildMen;
     inputs.DeleteOld = !options.keepOld;
     inputs.PlaceShamen = !options.noShamans;
     inputs.Players = PlayersFromLetters(options.players);
@@ -134,26 +140,35 @@ void AddTerrainCommands(CLI::App& app)
 {
     auto filterOptions = std::make_shared<FilterOptions>();
     auto* filter = app.add_subcommand("filter", "Run a landscape filter on a level and save it");
-    filter->add_option("LEVEL", filterOptions->level, "Level path without extension (.DAT and .HDR are added)")
-        ->required();
+    AddLevelArgument(*filter, filterOptions->level);
     filter->add_option("FILTER", filterOptions->filter, "clear, smooth, relief, spread or delete-objects")
         ->required()
         ->check(CLI::IsMember({"clear", "smooth", "relief", "spread", "delete-objects"}));
     filter->add_option("--seed", filterOptions->seed, "Seed of the random source (default: the time of day)")
-        ->check(SeedCheck());
+        ->transform(SeedCheck());
     filter->callback([filterOptions] { RunFilter(*filterOptions); });
 
     auto options = std::make_shared<GenerateOptions>();
     auto* generate = app.add_subcommand(
         "generate", "Make a random level, showing each phase, and save it (a missing pair is created)");
-    generate->add_option("LEVEL", options->level, "Level path without extension (.DAT and .HDR are added)")->required();
+    AddLevelArgument(*generate, options->level);
     generate->add_option("--seed", options->seed, "Seed of the random source (default: the time of day)")
-        ->check(SeedCheck());
-    generate->add_option("--islands", options->islands, "Number of islands")->capture_default_str();
-    generate->add_option("--lands", options->lands, "Number of low-lands")->capture_default_str();
-    generate->add_option("--filters", options->filters, "Number of smoothing passes")->capture_default_str();
-    generate->add_option("--forests", options->forests, "Number of forests")->capture_default_str();
-    generate->add_option("--wildmen", options->wildMen, "Number of wild-man groups")->capture_default_str();
+        ->transform(SeedCheck());
+    generate->add_option("--islands", options->islands, "Number of islands")
+        ->transform(WholeNumber(0, MaxLandmasses))
+        ->capture_default_str();
+    generate->add_option("--lands", options->lands, "Number of low-lands")
+        ->transform(WholeNumber(0, MaxLandmasses))
+        ->capture_default_str();
+    generate->add_option("--filters", options->filters, "Number of smoothing passes")
+        ->transform(FiniteNumber(0, MaxGenerateCount))
+        ->capture_default_str();
+    generate->add_option("--forests", options->forests, "Number of forests")
+        ->transform(WholeNumber(0, MaxGenerateCount))
+        ->capture_default_str();
+    generate->add_option("--wildmen", options->wildMen, "Number of wild-man groups")
+        ->transform(WholeNumber(0, MaxGenerateCount))
+        ->capture_default_str();
     generate->add_flag("--keep-old", options->keepOld, "Build on the old terrain and objects instead of wiping them");
     generate->add_flag("--no-shamans", options->noShamans, "Place no shamans");
     generate->add_option("--players", options->players, "Players who get a shaman: letters of B, R, Y, G")

@@ -12,6 +12,7 @@
 
 #include "editors/ObjectEditorModel.h"
 #include "level/HeightMap.h"
+#include "level/PositionText.h"
 
 namespace tervale::editors {
 namespace {
@@ -252,7 +253,8 @@ SelectionResult MoveObjects(shell::ProgramState& state, const SlotSet& chosen, i
         record.PosX = static_cast<std::uint8_t>(x);
         record.PosY = static_cast<std::uint8_t>(y);
     });
-    const std::string by = "(" + std::to_string(dx) + ", " + std::to_string(dy) + ")";
+    // Said in cells, as positions are shown everywhere.
+    const std::string by = "(" + level::OffsetText(dx) + ", " + level::OffsetText(dy) + ")";
     if (leaving > 0) {
         for (std::size_t k = 0; k < static_cast<std::size_t>(result.Count); ++k) {
             ObjectRecord& record = objects.Record(moved[k]);

@@ -70,7 +70,7 @@ void CombineSelection(SlotSet& selection, const SlotSet& found, SelectMode mode)
 // nothing and say why when they cannot be done as a whole.
 
 // Moves every object by (dx, dy) position units; refused when any would end
-// outside 0..255.
+// outside 0..255. The message gives the move in cells ("by (1, -0.5)").
 SelectionResult MoveObjects(shell::ProgramState& state, const SlotSet& chosen, int dx, int dy);
 
 // Empties the slots as the object editor's Delete does, keeping Field7 and Direction.

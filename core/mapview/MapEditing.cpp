@@ -7,6 +7,7 @@
 #include <string>
 
 #include "level/HeightMap.h"
+#include "level/PositionText.h"
 #include "mapview/BrushFootprint.h"
 #include "sculpt/Sculpt.h"
 
@@ -138,9 +139,10 @@ void EditObjectsAt(shell::ProgramState& state, ObjectEditorLink& editor, shell::
     MapState& map = state.Map;
     const int ux = (px + 2) / 2;
     const int uy = (py + 2) / 2;
+    // Shown in cells, as everywhere, where the right button would put an object.
     host.SetStatusPanel(1, "Unit: ");
-    host.SetStatusPanel(2, "X: " + std::to_string(ux / 2));
-    host.SetStatusPanel(3, "Y: " + std::to_string(uy / 2));
+    host.SetStatusPanel(2, "X: " + level::PositionText(ToPosition(ux)));
+    host.SetStatusPanel(3, "Y: " + level::PositionText(ToPosition(uy)));
 
     const int previousHover = map.HoverObject;
     map.HoverObject = 0;

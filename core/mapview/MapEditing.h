@@ -36,8 +36,9 @@ void InvalidateMarker(ColourCache& cache, int x, int y);
 void EditTerrainAt(shell::ProgramState& state, shell::Host& host, int px, int py, int button);
 
 // The unit-mode pointer. The pixel's position on the PosX/PosY scale is
-// ((px + 2) \ 2, (py + 2) \ 2); the panels show "Unit: " and the cell-sized
-// "X: " and "Y: ". The lowest used slot within one unit each way becomes
+// ((px + 2) \ 2, (py + 2) \ 2); the panels show "Unit: " and "X: " and "Y: "
+// with that position, held in 0..255, in cells (level::PositionText: "12.5"
+// between cells 12 and 13). The lowest used slot within one unit each way becomes
 // HoverObject (0 when none), its catalogue name is added to panel 1 and the
 // editor shows the selection. The left button saves the editor's fields into
 // the old selection and selects the hit slot (or none); the right button moves

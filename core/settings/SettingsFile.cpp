@@ -42,8 +42,10 @@ bool HasLineBreak(std::string_view text)
 }
 
 // The first reason, in line order, why a write cannot take the lines apart: a
-// line that is no header, no "[EOS]" and no key line, or a header after the
-// last "[EOS]" (the table is sized by the headers counted up to there).
+// line inside the sections that is no header, no "[EOS]" and no key line, or a
+// header after the last "[EOS]" (the table is sized by the headers counted up
+// to there). Lines before the first header belong to no section, so blank
+// lines and comments there are kept as they are and block nothing.
 std::string FindUnparseableLine(const std::vector<std::string_view>& lines)
 {
     std::size_t lastEnd = lines.size();
@@ -53,16 +55,18 @@ std::string FindUnparseableLine(const std::vector<std::string_view>& lines)
             break;
         }
     }
+    bool inSections = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string number = std::to_string(i + 1);
         if (IsNearHeader(lines[i])) {
             return "line " + number + " looks like a section header but is not exactly \"[SECTION=name]\"";
         }
         if (SectionHeaderName(lines[i])) {
+            inSections = true;
             if (lastEnd == lines.size() || i > lastEnd) {
                 return "the section header on line " + number + " is not followed by \"[EOS]\"";
             }
-        } else if (lines[i] != EndOfSection && lines[i].find('=') == std::string_view::npos) {
+        } else if (inSections && lines[i] != EndOfSection && lines[i].find('=') == std::string_view::npos) {
             return "line " + number + " is neither a section header, \"[EOS]\" nor a key line with \"=\"";
         }
     }

@@ -29,9 +29,9 @@ struct SettingsResult {
 };
 
 // A settings file taken apart into its table of sections, as a write sees it.
-// Lines before the first header are kept as they are, ahead of the first
-// section; lines between an "[EOS]" and the next header belong to the section
-// before them.
+// Lines before the first header (blank lines, comments, anything) are kept as
+// they are, ahead of the first section; lines between an "[EOS]" and the next
+// header belong to the section before them.
 class SettingsFile {
 public:
     struct Pair {
@@ -44,9 +44,10 @@ public:
     };
 
     // Replaces the table with the sections of a file's text. Returns the reason
-    // when the text cannot be taken apart (a line that is no header, no "[EOS]"
-    // and has no "=", a header after the last "[EOS]", or a line meant as a
-    // header that is not exactly one), naming the line, else an empty text.
+    // when the text cannot be taken apart (a line after the first header that is
+    // no header, no "[EOS]" and has no "=", a header after the last "[EOS]", or
+    // a line meant as a header that is not exactly one), naming the line, else
+    // an empty text.
     std::string Parse(std::string_view text);
 
     // Sets key to value in every section named section (names and keys compared

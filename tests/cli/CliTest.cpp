@@ -97,7 +97,7 @@ TEST(LevelInfoTest, LevelVariablesAreNumbersWhenTheyAreBytes)
 
         level::Level level;
         level.Header.ScriptText(2) = c.text; // Yellow
-        const std::string shown = cli::FormatLevelInfo(cli::DescribeLevel(level, {}));
+        const std::string shown = cli::FormatLevelInfo(cli::DescribeLevel(level, level::ObjectCatalogue(), {}));
         EXPECT_NE(shown.find(" Yellow " + c.shown + " Green 0\n"), std::string::npos) << c.text << ": " << shown;
     }
 }

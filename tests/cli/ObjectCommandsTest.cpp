@@ -99,17 +99,18 @@ TEST_F(ObjectCommandsTest, ListFiltersByKindOwnerAndBoxTogether)
     }
     const CliRun text = RunCli("objects " + Level() + " list --owner R");
     ASSERT_EQ(text.exitCode, 0) << text.output;
-    EXPECT_NE(text.output.find("4\tRed Warrior\tRed\t120,120\tcell 61,61\n"), std::string::npos) << text.output;
-    EXPECT_NE(text.output.find("11\t(99,9)\tRed\t255,255\tcell 128,128\n"), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find("4\tRed Warrior\tRed\tat 61,61\n"), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find("11\t(99,9)\tRed\tat 128.5,128.5\n"), std::string::npos) << text.output;
     EXPECT_TRUE(text.output.ends_with("\n3 objects\n")) << text.output;
 }
 
 TEST_F(ObjectCommandsTest, ChangesSaveTheLevelAndSayHowManyObjectsTheyTouched)
 {
     const level::ObjectTable before = Objects();
-    CliRun run = RunCli("objects " + Level() + " move --owner B --by -4,2");
+    // Moves are given and told in cells, two position units to a cell.
+    CliRun run = RunCli("objects " + Level() + " move --owner B --by -2,1");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output, "Moved 4 objects by (-4, 2)\n");
+    EXPECT_EQ(run.output, "Moved 4 objects by (-2, 1)\n");
     level::ObjectTable now = Objects();
     EXPECT_EQ(now.Record(1).PosX, 16);
     EXPECT_EQ(now.Record(6).PosY, 24);
@@ -120,12 +121,13 @@ TEST_F(ObjectCommandsTest, ChangesSaveTheLevelAndSayHowManyObjectsTheyTouched)
     EXPECT_EQ(run.output, "Gave 5 objects to Yellow\n");
     EXPECT_EQ(Listed(" --kind 'Yellow Warrior'"), (std::vector<int>{1, 2, 3, 4, 5}));
 
-    run = RunCli("objects " + Level() + " copy --kind Shaman --by 10,0");
+    run = RunCli("objects " + Level() + " copy --kind Shaman --by 4.5,-0.5");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output, "Copied 1 object by (10, 0)\n");
+    EXPECT_EQ(run.output, "Copied 1 object by (4.5, -0.5)\n");
     now = Objects();
     ObjectRecord copy = now.Record(6);
-    copy.PosX = static_cast<std::uint8_t>(copy.PosX + 10);
+    copy.PosX = static_cast<std::uint8_t>(copy.PosX + 9);
+    copy.PosY = static_cast<std::uint8_t>(copy.PosY - 1);
     EXPECT_EQ(now.Record(12), copy);
 
     run = RunCli("objects " + Level() + " delete --owner N --box 1,1,64,64");
@@ -141,6 +143,35 @@ TEST_F(ObjectCommandsTest, ChangesSaveTheLevelAndSayHowManyObjectsTheyTouched)
     EXPECT_EQ(Pair(), pair);
 }
 
+// info names each object's kind and place as objects list does: the
+// catalogue's name (or the two numbers of a kind it lacks), the place in cells
+// with ".5" between cells.
+TEST_F(ObjectCommandsTest, InfoNamesKindsAndPlacesAsObjectsListDoes)
+{
+    const CliRun text = RunCli("info " + Level());
+    ASSERT_EQ(text.exitCode, 0) << text.output;
+    for (const std::string line :
+         {"  slot 1: Blue Warrior, Blue, at 11,11\n", "  slot 4: Red Warrior, Red, at 61,61\n",
+          "  slot 8: Tree1, Nature, at 11.5,15.5\n", "  slot 11: (99,9), Red, at 128.5,128.5\n"}) {
+        EXPECT_NE(text.output.find(line), std::string::npos) << line << text.output;
+    }
+
+    const CliRun info = RunCli("info " + Level() + " --json");
+    const CliRun list = RunCli("objects " + Level() + " list --json");
+    ASSERT_EQ(info.exitCode, 0) << info.output;
+    ASSERT_EQ(list.exitCode, 0) << list.output;
+    const nlohmann::json described = nlohmann::json::parse(info.output)["objects"];
+    const nlohmann::json listed = nlohmann::json::parse(list.output);
+    ASSERT_EQ(described.size(), listed.size());
+    for (std::size_t n = 0; n < listed.size(); ++n) {
+        EXPECT_EQ(described[n]["slot"], listed[n]["slot"]);
+        EXPECT_EQ(described[n]["kind"], listed[n]["kind"]) << listed[n];
+        EXPECT_EQ(described[n]["at"], listed[n]["at"]) << listed[n];
+    }
+    EXPECT_EQ(described[7]["at"], nlohmann::json::parse("[11.5, 15.5]"));
+    EXPECT_EQ(described[10]["kind"], nullptr);
+}
+
 // What cannot be done as a whole, and what is asked wrongly, changes no byte.
 TEST_F(ObjectCommandsTest, RefusalsAndUsageErrorsLeaveTheLevelAsItWas)
 {
@@ -151,13 +182,13 @@ TEST_F(ObjectCommandsTest, RefusalsAndUsageErrorsLeaveTheLevelAsItWas)
         std::string says;
     } cases[] = {
         {" move --by 1,0", 1, "would take 1 off the map (slot 11 first)"},
-        {" copy --by=-30,0 --owner N", 1, "would put 2 off the map"},
+        {" copy --by=-15,0 --owner N", 1, "would put 2 off the map"},
         {" list --kind Dragon", 1, "no kind named \"Dragon\""},
         {" list --owner X", 2, "--owner takes one of the letters"},
         {" list --box 0,1,5,5", 2, "--box takes 4 whole numbers 1..128"},
         {" list --box 1,1,5", 2, "--box takes 4"},
         {" move", 2, "move needs --by DX,DY"},
-        {" move --by 1,x", 2, "--by takes 2 whole numbers"},
+        {" move --by 1,x", 2, "--by takes DX,DY in cells, each a whole or half number"},
         {" set-owner", 2, "set-owner needs the new owner"},
         {" set-owner Q", 2, "set-owner takes one of the letters"},
         {" delete R", 2, "only set-owner takes an owner"},
@@ -180,7 +211,7 @@ TEST_F(ObjectCommandsTest, RefusalsAndUsageErrorsLeaveTheLevelAsItWas)
     }
     ASSERT_TRUE(full.Save((temp / "hand").string()).ok);
     const std::vector<std::uint8_t> fullPair = Pair();
-    const CliRun run = RunCli("objects " + Level() + " copy --kind Warrior --by 0,2");
+    const CliRun run = RunCli("objects " + Level() + " copy --kind Warrior --by 0,1");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.output.find("Copying 5 objects needs 5 free object slots, but only 2 are free; nothing was copied"),
               std::string::npos)

@@ -4,6 +4,7 @@
 
 #include "level/DatFormat.h"
 #include "level/Level.h"
+#include "level/PositionText.h"
 
 namespace tervale::level {
 namespace {
@@ -104,6 +105,25 @@ TEST(ObjectRecordTest, FileFormKeepsFieldOrderAndExtraData)
     std::array<std::uint8_t, ObjectRecord::FileSize> again{};
     record.Encode(again);
     EXPECT_EQ(again, bytes);
+}
+
+// Positions and moves as users read them, in cells; the halves below one
+// cell keep their sign.
+TEST(PositionTextTest, PositionsAndOffsetsAreShownInCells)
+{
+    const struct {
+        int units;
+        const char* position;
+        const char* offset;
+    } cases[] = {{0, "1", "0"},         {1, "1.5", "0.5"},     {2, "2", "1"},
+                 {23, "12.5", "11.5"},  {254, "128", "127"},   {255, "128.5", "127.5"},
+                 {-1, nullptr, "-0.5"}, {-3, nullptr, "-1.5"}, {-254, nullptr, "-127"}};
+    for (const auto& c : cases) {
+        if (c.position != nullptr) {
+            EXPECT_EQ(PositionText(c.units), c.position) << c.units;
+        }
+        EXPECT_EQ(OffsetText(c.units), c.offset) << c.units;
+    }
 }
 
 TEST(DatFormatTest, ShortFileLeavesTheRestZeroAndSlotsCleared)

@@ -213,16 +213,21 @@ TEST_F(MapEditingTest, PointerOffTheMapDoesNothing)
     EXPECT_EQ(host.panels, std::vector<std::string>(3));
 }
 
-TEST_F(MapEditingTest, StatusShowsCellsInLandscapeModeAndHalfPositionsInUnitMode)
+// Landscape mode shows the pixel's cell; unit mode the position an object
+// would take there, in cells as info and objects list show positions: odd
+// positions, between two cells, end in ".5", and the last pixels' 256 is held
+// at 255 as the right button holds it.
+TEST_F(MapEditingTest, StatusShowsCellsInLandscapeModeAndPositionsAsCellsInUnitMode)
 {
     const struct {
         EditMode mode;
         int px, py;
         const char* x;
         const char* y;
-    } cases[] = {{EditMode::Landscape, 0, 0, "X: 1", "Y: 1"},     {EditMode::Unit, 0, 0, "X: 0", "Y: 0"},
-                 {EditMode::Landscape, 511, 4, "X: 128", "Y: 2"}, {EditMode::Unit, 511, 4, "X: 128", "Y: 1"},
-                 {EditMode::Landscape, 37, 59, "X: 10", "Y: 15"}, {EditMode::Unit, 37, 59, "X: 9", "Y: 15"}};
+    } cases[] = {{EditMode::Landscape, 0, 0, "X: 1", "Y: 1"},     {EditMode::Unit, 0, 0, "X: 1.5", "Y: 1.5"},
+                 {EditMode::Landscape, 511, 4, "X: 128", "Y: 2"}, {EditMode::Unit, 511, 4, "X: 128.5", "Y: 2.5"},
+                 {EditMode::Landscape, 37, 59, "X: 10", "Y: 15"}, {EditMode::Unit, 37, 59, "X: 10.5", "Y: 16"},
+                 {EditMode::Unit, 2, 6, "X: 2", "Y: 3"}};
     for (const auto& c : cases) {
         state.Map.Mode = c.mode;
         EditMapAt(state, editor, host, c.px, c.py, NoButton);

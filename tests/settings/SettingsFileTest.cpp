@@ -148,9 +148,8 @@ TEST_F(SettingsFileTest, FileThatCannotBeTakenApartIsLeftByteIdentical)
     } cases[] = {
         {"[SECTION=S]\r\nA=1\r\nno equals sign\r\n[EOS]\r\n", "line 3"},
         {"[SECTION=S]\r\nA=1\r\n[EOS]\r\n\r\n[SECTION=T]\r\n[EOS]\r\n", "line 4"}, // an empty line
-        {"junk\r\n[SECTION=S]\r\n[EOS]\r\n", "line 1"},
-        {"[SECTION=S]\r\nA=1\r\n[EOS]\r\n[SECTION=T]\r\nB=2\r\n", "line 4"}, // header after the last [EOS]
-        {"[SECTION=S]\r\nA=1\r\n", "line 1"},                                // no [EOS] at all
+        {"[SECTION=S]\r\nA=1\r\n[EOS]\r\n[SECTION=T]\r\nB=2\r\n", "line 4"},       // header after the last [EOS]
+        {"[SECTION=S]\r\nA=1\r\n", "line 1"},                                      // no [EOS] at all
         // Lines meant as headers that fail the exact test.
         {"\xEF\xBB\xBF[SECTION=OPTIONS]\r\nPATH=x\r\n[EOS]\r\n", "line 1"},              // a byte-order mark
         {"[SECTION=S]\r\n[EOS]\r\n[SECTION=OPTIONS] \r\nPATH=x\r\n[EOS]\r\n", "line 3"}, // a blank after "]"
@@ -165,6 +164,51 @@ TEST_F(SettingsFileTest, FileThatCannotBeTakenApartIsLeftByteIdentical)
         EXPECT_EQ(ReadText(Cfg()), c.text);
         EXPECT_EQ(EntryCount(temp.Path()), 1);
     }
+}
+
+// A hand-edited tervale.cfg often opens with a blank line or a comment. Such
+// lines stand before every section, so they are kept byte for byte and no
+// write is refused for them; the values after them still read back.
+TEST_F(SettingsFileTest, LinesBeforeTheFirstHeaderAreKeptAndBlockNoWrite)
+{
+    const struct {
+        const char* what;
+        const char* before;
+        const char* after; // once OPTIONS/PATH is set to x
+    } cases[] = {
+        {"a blank line", "\r\n[SECTION=OPTIONS]\r\nPATH=old\r\n[EOS]\r\n",
+         "\r\n[SECTION=OPTIONS]\r\nPATH=x\r\n[EOS]\r\n"},
+        {"comments and blanks", "; Tervale's settings\r\n# edited by hand\r\n  \r\n[SECTION=OPTIONS]\r\n[EOS]\r\n",
+         "; Tervale's settings\r\n# edited by hand\r\n  \r\n[SECTION=OPTIONS]\r\nPATH=x\r\n[EOS]\r\n"},
+        {"a byte-order mark on a line of its own", "\xEF\xBB\xBF\r\n[SECTION=OPTIONS]\r\n[EOS]\r\n",
+         "\xEF\xBB\xBF\r\n[SECTION=OPTIONS]\r\nPATH=x\r\n[EOS]\r\n"},
+        {"an [EOS] before any section", "[EOS]\n[SECTION=OPTIONS]\n[EOS]\n",
+         "[EOS]\r\n[SECTION=OPTIONS]\r\nPATH=x\r\n[EOS]\r\n"},
+        {"a file of comments only", "; nothing set yet\r\n",
+         "; nothing set yet\r\n[SECTION=OPTIONS]\r\nPATH=x\r\n[EOS]\r\n"},
+        {"line feeds alone", "\n; note\n[SECTION=OPTIONS]\nPATH=old\n[EOS]\n",
+         "\r\n; note\r\n[SECTION=OPTIONS]\r\nPATH=x\r\n[EOS]\r\n"},
+    };
+    for (const auto& c : cases) {
+        WriteText(Cfg(), c.before);
+        const SettingsResult result = WriteSetting(Cfg(), "options", "path", "x");
+        ASSERT_TRUE(result.ok) << c.what << ": " << result.error;
+        EXPECT_EQ(ReadText(Cfg()), c.after) << c.what;
+        EXPECT_EQ(ReadSetting(Cfg(), "options", "path", "-"), "x") << c.what;
+        // A second write keeps them too.
+        const std::string after = c.after;
+        const std::string kept = after.substr(0, after.find("[SECTION"));
+        ASSERT_TRUE(WriteSetting(Cfg(), "options", "backups", "3").ok) << c.what;
+        EXPECT_EQ(ReadText(Cfg()).substr(0, kept.size()), kept) << c.what;
+        EXPECT_EQ(EntryCount(temp.Path()), 1) << c.what;
+    }
+    // Lines inside a section are still checked: a line there that is no key
+    // line would be lost by the rewrite.
+    WriteText(Cfg(), "\r\n[SECTION=OPTIONS]\r\n; comment\r\n[EOS]\r\n");
+    const SettingsResult inside = WriteSetting(Cfg(), "options", "path", "x");
+    EXPECT_FALSE(inside.ok);
+    EXPECT_NE(inside.error.find("line 3"), std::string::npos) << inside.error;
+    EXPECT_EQ(ReadText(Cfg()), "\r\n[SECTION=OPTIONS]\r\n; comment\r\n[EOS]\r\n");
 }
 
 TEST_F(SettingsFileTest, FailedWritesAreReportedAndChangeNothing)
