@@ -90,9 +90,9 @@ void SettleInterruptedSave(const LevelFilePaths& paths, std::vector<std::string>
 
 } // namespace
 
-std::string LevelCaption(const std::string& path)
+std::string LevelCaption(const std::string& path, bool readOnly)
 {
-    return Upper(path) + " - Tervale";
+    return Upper(path) + " - Tervale" + (readOnly ? ReadOnlyCaptionMark : "");
 }
 
 LevelFilePaths FindLevelFiles(const std::string& levelPath)
@@ -113,10 +113,13 @@ FileResult LoadLevel(const std::string& path, Level& level, mapview::ColourCache
                      LoadMode mode)
 {
     host.SetStatusText("Loading " + path + "...");
-    host.SetCaption(LevelCaption(path));
     const LevelFilePaths files = FindLevelFiles(path);
-    const files::OpenMode openMode =
-        mode == LoadMode::Editor ? files::OpenMode::ReadWriteOrEmpty : files::OpenMode::ReadOnly;
+    // A level the user may not write opens for viewing, read as it is.
+    const bool readOnly = mode == LoadMode::Editor && (files::IsReadOnly(files.Dat) || files::IsReadOnly(files.Hdr));
+    host.SetCaption(LevelCaption(path, readOnly));
+    const files::OpenMode openMode = mode == LoadMode::ReadOnly ? files::OpenMode::ReadOnly
+                                     : readOnly                 ? files::OpenMode::ReadOnlyOrEmpty
+                                                                : files::OpenMode::ReadWriteOrEmpty;
     std::vector<std::string> notices;
     SettleInterruptedSave(files, notices);
     if (!fs::exists(JournalPath(files.Dat))) {
@@ -148,6 +151,7 @@ FileResult LoadLevel(const std::string& path, Level& level, mapview::ColourCache
     }
     hdr::ReadHeader(hdr.bytes, level.Header);
     level.CurrentLevelPath = path;
+    level.ReadOnly = readOnly;
 
     cache.InvalidateAll();
     host.DoEvents();
