@@ -62,6 +62,7 @@ void RunList(const Options& options)
             nlohmann::ordered_json item{{"time", entry.time}, {"path", entry.LevelPath()}};
             item["datBytes"] = entry.dat.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(entry.datSize);
             item["hdrBytes"] = entry.hdr.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(entry.hdrSize);
+            item["damaged"] = entry.damage.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(entry.damage);
             list.push_back(std::move(item));
         }
         std::cout << JsonText(nlohmann::ordered_json{
@@ -79,7 +80,8 @@ void RunList(const Options& options)
             return file.empty() ? std::string("missing") : std::to_string(bytes);
         };
         std::cout << entry.time << "  .DAT " << size(entry.dat, entry.datSize) << "  .HDR "
-                  << size(entry.hdr, entry.hdrSize) << '\n';
+                  << size(entry.hdr, entry.hdrSize)
+                  << (entry.damage.empty() ? std::string() : "  damaged: " + TerminalText(entry.damage)) << '\n';
     }
 }
 

@@ -253,6 +253,13 @@ void MdiMain::AutosaveNow()
 void MdiMain::OpenLastSession(const std::string& levelPath)
 {
     const std::optional<autosave::Recovery> recovery = autosave::FindRecovery(m_folders.Program, levelPath);
+    if (recovery && !recovery->Damage.empty()) {
+        // Recovered, it would turn the level into water or clear its masks;
+        // it stays until a clean exit, so nothing is lost to this start.
+        OpenLevel(levelPath);
+        m_host.ShowMessage(autosave::DamagedMessage(levelPath, recovery->Damage), AppTitle, shell::MessageButtons::Ok);
+        return;
+    }
     if (!recovery || m_host.ShowMessage(autosave::RecoveryQuestion(levelPath, recovery->Time), AppTitle,
                                         shell::MessageButtons::YesNo) != shell::MessageAnswer::Yes) {
         if (recovery) {

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "level/LevelFiles.h"
 #include "mapview/MapRenderer.h"
 
 namespace tervale::app {
@@ -103,7 +104,10 @@ void QtHost::SetCaption(const std::string& caption)
         // The window shows "*" after the level's path while it has unsaved
         // changes; a "[*]" of the path itself is doubled to stay as it is.
         QString title = ToQt(caption).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
-        const QString program = QStringLiteral(" - Tervale");
+        QString program = QStringLiteral(" - Tervale");
+        if (!title.endsWith(program)) {
+            program += QString::fromUtf8(level::ReadOnlyCaptionMark);
+        }
         if (title.endsWith(program)) {
             title.insert(title.size() - program.size(), QStringLiteral("[*]"));
         } else {

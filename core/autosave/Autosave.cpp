@@ -10,6 +10,7 @@
 #include "level/DatFormat.h"
 #include "level/HdrFormat.h"
 #include "level/LevelFiles.h"
+#include "level/PairDamage.h"
 #include "level/PairLock.h"
 
 namespace tervale::autosave {
@@ -126,7 +127,12 @@ std::optional<Recovery> FindRecovery(const fs::path& dataFolder, const std::stri
     if (!error && levelTime >= saved) {
         return std::nullopt; // saved since: the autosave is old news
     }
-    return Recovery{files, saved};
+    return Recovery{files, saved, level::PairDamage(files.Dat, files.Hdr)};
+}
+
+std::string DamagedMessage(const std::string& levelPath, const std::string& damage)
+{
+    return "The autosave of " + levelPath + " is damaged (" + damage + "): it was not recovered";
 }
 
 std::string RecoveryQuestion(const std::string& levelPath, fs::file_time_type time)

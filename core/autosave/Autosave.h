@@ -34,12 +34,18 @@ std::string Write(const std::filesystem::path& dataFolder, const level::Level& l
 void Remove(const std::filesystem::path& dataFolder, const std::string& levelPath);
 
 // An autosave a crash left for a level: whole, made for that level, and newer
-// than the level's .DAT (or the level has none).
+// than the level's .DAT (or the level has none). One whose files do not have
+// a level's sizes (level::PairDamage) is damaged: it is found, so the user
+// hears of it, but not recovered.
 struct Recovery {
     AutosaveFiles Files;
     std::filesystem::file_time_type Time;
+    std::string Damage; // why the pair is damaged, empty when it is not
 };
 std::optional<Recovery> FindRecovery(const std::filesystem::path& dataFolder, const std::string& levelPath);
+
+// "The autosave of PATH is damaged (REASON): it was not recovered"
+std::string DamagedMessage(const std::string& levelPath, const std::string& damage);
 
 // "Tervale did not close properly. Recover the unsaved changes to PATH from TIME?"
 std::string RecoveryQuestion(const std::string& levelPath, std::filesystem::file_time_type time);

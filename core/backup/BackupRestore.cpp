@@ -82,6 +82,13 @@ level::FileResult RestoreBackup(const std::string& levelPath, const std::string&
                            BackupFolder(dataFolder, levelPath).string(),
                        host);
     }
+    // A damaged backup would bring the level back as water or with its masks
+    // cleared: it is not restored, and nothing is backed up or written.
+    if (!backup->damage.empty()) {
+        const std::string damaged = "The backup " + time + " of " + levelPath + " is damaged (" + backup->damage + ")";
+        host.ShowMessage(damaged, AppTitle, shell::MessageButtons::Ok);
+        return level::FileResult{false, damaged, {}};
+    }
     // The backup is read before the pair it replaces is backed up, since
     // that backup may make the limit remove this one.
     FileCopy dat;

@@ -18,7 +18,9 @@ namespace tervale::backup {
 // replaced, so a failure puts the old .HDR back and leaves the pair as it was,
 // and a kill is settled by the next load like a killed save. The result's
 // notices name the backup of the replaced pair; a failure is shown in a
-// message and named in the error.
+// message and named in the error. A damaged backup (BackupEntry::damage) is
+// not restored and nothing is backed up or written: the message and the error
+// say "The backup TIME of PATH is damaged (REASON)".
 level::FileResult RestoreBackup(const std::string& levelPath, const std::string& time,
                                 const std::filesystem::path& dataFolder, shell::Host& host,
                                 std::chrono::system_clock::time_point when = std::chrono::system_clock::now());

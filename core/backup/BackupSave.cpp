@@ -51,6 +51,11 @@ BackupDecision BackupBeforeSave(const std::string& levelPath, const fs::path& da
 level::FileResult SaveLevelWithBackup(const std::string& path, level::Level& level, shell::Host& host,
                                       const fs::path& dataFolder)
 {
+    if (level.ReadOnly) {
+        const std::string refusal = path + " is read-only: use Save As";
+        host.ShowMessage(refusal, AppTitle, shell::MessageButtons::Ok);
+        return level::FileResult{false, refusal, {}};
+    }
     // A save that its level variables stop writes nothing, so it needs no backup.
     if (level::hdr::EncodeHeader(level.Header, level::PlayerCount(level.Objects)).problem) {
         return level::SaveLevel(path, level, host);

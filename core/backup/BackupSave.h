@@ -33,7 +33,9 @@ BackupDecision BackupBeforeSave(const std::string& levelPath, const std::filesys
 // level::SaveLevel after BackupBeforeSave. When the user declines to save
 // without a backup, nothing is written and the result is not ok, its error
 // naming the backup's failure (the question was the message; no other is
-// shown). The backup's notices come first among the save's.
+// shown). The backup's notices come first among the save's. A level opened
+// for viewing (Level::ReadOnly) is neither backed up nor saved: the message
+// "PATH is read-only: use Save As" says so.
 level::FileResult SaveLevelWithBackup(const std::string& path, level::Level& level, shell::Host& host,
                                       const std::filesystem::path& dataFolder);
 

@@ -11,6 +11,7 @@
 #include "files/SafeWrite.h"
 #include "files/TextFile.h"
 #include "level/LevelFiles.h"
+#include "level/PairDamage.h"
 #include "level/PairLock.h"
 #include "level/SaveJournal.h"
 #include "settings/SettingsReader.h"
@@ -177,6 +178,7 @@ std::vector<BackupEntry> ListBackups(const fs::path& dataFolder, const std::stri
     }
     std::vector<BackupEntry> backups;
     for (auto& [order, entry] : found) {
+        entry.damage = level::PairDamage(entry.dat, entry.hdr);
         backups.push_back(std::move(entry));
     }
     return backups;

@@ -36,6 +36,10 @@ struct BackupEntry {
     std::filesystem::path hdr; // empty when the backup has no .HDR
     std::uintmax_t datSize = 0;
     std::uintmax_t hdrSize = 0;
+    // Why the backup is damaged, empty when it is not: a file it holds does
+    // not have a level's size (level::PairDamage). A file it lacks is no
+    // damage, since a backup copies only the files the level had.
+    std::string damage;
     // The backup as a level path (without extension), for opening it.
     std::string LevelPath() const;
 };

@@ -124,11 +124,24 @@ std::string WriteRefusal(const fs::path& path)
     if (const std::string kind = KindOf(info.st_mode); !kind.empty()) {
         return Refusal(path, kind);
     }
-    // The running user's own right, as the kernel would judge a write.
-    if (::access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    if (IsReadOnly(path)) {
         return path.filename().string() + " is read-only";
     }
     return {};
+}
+
+bool IsReadOnly(const fs::path& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return false;
+    }
+    if ((info.st_mode & S_IWUSR) == 0) {
+        return true;
+    }
+    // The running user's own right, as the kernel would judge a write.
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 &&
+           (errno == EACCES || errno == EPERM || errno == EROFS);
 }
 
 } // namespace tervale::files

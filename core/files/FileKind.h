@@ -46,12 +46,17 @@ struct OpenedFile {
 // that says what it is, before it is opened where possible.
 OpenedFile OpenRegularFile(const std::filesystem::path& path, int flags);
 
+// Whether an existing file is read-only: the running user may not write it,
+// or its owner's write bit is off. The bit counts for root too, who may write
+// anything: a file its owner made read-only is meant to stay as it is. A path
+// that names nothing is not read-only.
+bool IsReadOnly(const std::filesystem::path& path);
+
 // Why a file may not be replaced or written in place, or empty when it may:
 // "NAME is a FIFO, not a file" for anything but an ordinary file, "NAME is
-// read-only" when the running user may not write it. A path that names
-// nothing may be created. NAME is the file's name.
-// A loop of links, or a chain of more than 40, is refused as "NAME: too many
-// levels of links".
+// read-only" when IsReadOnly says so. A path that names nothing may be
+// created. NAME is the file's name. A loop of links, or a chain of more than
+// 40, is refused as "NAME: too many levels of links".
 std::string WriteRefusal(const std::filesystem::path& path);
 
 // "NAME: too many levels of links".

@@ -79,11 +79,11 @@ std::string LastErrorText()
 FileBytes ReadFilePrefix(const fs::path& path, std::size_t maxBytes, OpenMode mode)
 {
     FileBytes result;
-    const int flags = mode == OpenMode::ReadOnly ? O_RDONLY : O_RDWR;
+    const int flags = mode == OpenMode::ReadWriteOrEmpty ? O_RDWR : O_RDONLY;
     OpenedFile file = OpenRegularFile(path, flags);
     if (!file.fd.IsOpen()) {
         std::error_code error;
-        if (mode == OpenMode::ReadWriteOrEmpty && file.missing &&
+        if (mode != OpenMode::ReadOnly && file.missing &&
             fs::is_directory(path.has_parent_path() ? path.parent_path() : fs::path("."), error)) {
             result.ok = true;
             result.missing = true;

@@ -21,6 +21,7 @@ enum class OpenMode {
     ReadOnly,         // a missing file is an error
     ReadWriteOrEmpty, // opened for reading and writing; a missing file in an existing folder reads as empty and
                       // is not created
+    ReadOnlyOrEmpty,  // opened for reading only; a missing file in an existing folder reads as empty
 };
 
 struct FileBytes {
@@ -28,7 +29,7 @@ struct FileBytes {
     std::vector<std::uint8_t> bytes; // at most the bytes asked for; fewer when the file is shorter
     std::string error;               // the reason when not ok
     std::uint64_t fileSize = 0;      // the whole file's length
-    bool missing = false;            // read as empty because there is no such file (ReadWriteOrEmpty)
+    bool missing = false;            // read as empty because there is no such file (an ...OrEmpty mode)
 };
 
 // Reads up to maxBytes from the start of an ordinary file, never more, without

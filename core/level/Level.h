@@ -15,6 +15,9 @@ struct Level {
     ObjectTable Objects;
     LevelHeader Header;
     std::string CurrentLevelPath;
+    // Opened for viewing: the user may not write the pair, so Save refuses
+    // and Save As to another place is the way to keep changes.
+    bool ReadOnly = false;
 };
 
 } // namespace tervale::level

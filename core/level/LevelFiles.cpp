@@ -117,9 +117,9 @@ bool LockForReading(const LevelFilePaths& files, std::optional<PairLock>& lock, 
 
 } // namespace
 
-std::string LevelCaption(const std::string& path)
+std::string LevelCaption(const std::string& path, bool readOnly)
 {
-    return Upper(path) + " - Tervale";
+    return Upper(path) + " - Tervale" + (readOnly ? ReadOnlyCaptionMark : "");
 }
 
 LevelFilePaths FindLevelFiles(const std::string& levelPath)
@@ -140,10 +140,13 @@ FileResult LoadLevel(const std::string& path, Level& level, mapview::ColourCache
                      LoadMode mode)
 {
     host.SetStatusText("Loading " + path + "...");
-    host.SetCaption(LevelCaption(path));
     const LevelFilePaths files = FindLevelFiles(path);
-    const files::OpenMode openMode =
-        mode == LoadMode::Editor ? files::OpenMode::ReadWriteOrEmpty : files::OpenMode::ReadOnly;
+    // A level the user may not write opens for viewing, read as it is.
+    const bool readOnly = mode == LoadMode::Editor && (files::IsReadOnly(files.Dat) || files::IsReadOnly(files.Hdr));
+    host.SetCaption(LevelCaption(path, readOnly));
+    const files::OpenMode openMode = mode == LoadMode::ReadOnly ? files::OpenMode::ReadOnly
+                                     : readOnly                 ? files::OpenMode::ReadOnlyOrEmpty
+                                                                : files::OpenMode::ReadWriteOrEmpty;
     std::vector<std::string> notices;
     std::string lockProblem;
     std::optional<PairLock> lock;
@@ -174,6 +177,7 @@ FileResult LoadLevel(const std::string& path, Level& level, mapview::ColourCache
     }
     hdr::ReadHeader(hdr.bytes, level.Header);
     level.CurrentLevelPath = path;
+    level.ReadOnly = readOnly;
     lock.reset(); // both files are read
 
     cache.InvalidateAll();

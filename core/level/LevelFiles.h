@@ -20,11 +20,17 @@ struct LevelFilePaths {
 };
 LevelFilePaths FindLevelFiles(const std::string& levelPath);
 
-// The window caption for a level: its path in upper case, then the program's name.
-std::string LevelCaption(const std::string& path);
+// What the caption of a level opened for viewing ends with.
+inline constexpr char ReadOnlyCaptionMark[] = " (read-only)";
+
+// The window caption for a level: its path in upper case, then the program's
+// name, then ReadOnlyCaptionMark for a level opened for viewing.
+std::string LevelCaption(const std::string& path, bool readOnly = false);
 
 enum class LoadMode {
-    Editor,   // opens both files for reading and writing; a missing one reads as empty and is made by the first save
+    Editor,   // opens both files for reading and writing; a missing one reads as empty and is made by the first save.
+              // A level with a read-only file (files::IsReadOnly) is opened for reading only, for viewing, and
+              // marked Level::ReadOnly.
     ReadOnly, // opens them for reading only; a missing file is a failure
 };
 

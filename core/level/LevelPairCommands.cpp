@@ -154,6 +154,7 @@ FileResult SaveLevelAs(const std::string& newPath, Level& level, shell::Host& ho
     FileResult saved = SaveLevel(path, level, host);
     if (saved.ok) {
         level.CurrentLevelPath = path;
+        level.ReadOnly = false; // the save wrote the pair, so the user may write it
         host.SetCaption(LevelCaption(path));
     }
     return saved;

@@ -269,5 +269,39 @@ TEST_F(UnsavedChangesTest, AnAutosaveLeftByACrashIsOfferedAtTheNextStart)
     EXPECT_TRUE(m_messages.empty());
 }
 
+TEST_F(UnsavedChangesTest, ADamagedAutosaveIsReportedAndNotRecovered)
+{
+    const fs::path autosave = ProgramFolder() / "autosave";
+    const struct {
+        const char* file;
+        std::size_t size; // the autosaved file cut to this many bytes
+        std::string damage;
+    } cases[] = {
+        {"levl2001.DAT", 1000, "levl2001.DAT is 1000 bytes; a level holds 192137 bytes"},
+        {"levl2001.HDR", 10, "levl2001.HDR is 10 bytes; a level's header holds at least 96 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        SetUp();
+        const std::int16_t before = Held().Map.Heights(5, 6);
+        Sculpt(777);
+        Main().AutosaveNow();
+        ASSERT_TRUE(fs::exists(autosave / c.file));
+        fs::resize_file(autosave / c.file, c.size);
+        fs::last_write_time(LevelsFolder() / "levl2001.DAT",
+                            fs::last_write_time(autosave / "levl2001.DAT") - std::chrono::minutes(3));
+
+        // Started again as after a crash; a question would be answered Yes.
+        m_messages.clear();
+        Start();
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The autosave of " + Level() + " is damaged (" + c.damage +
+                                                           "): it was not recovered"});
+        EXPECT_EQ(Held().Map.Heights(5, 6), before);
+        EXPECT_FALSE(Main().isWindowModified());
+        EXPECT_EQ(SavedHeight(), before);
+        EXPECT_TRUE(fs::exists(autosave / c.file)) << "kept until a clean exit";
+    }
+}
+
 } // namespace
 } // namespace tervale::app::test

@@ -81,6 +81,47 @@ TEST_F(AutosaveTest, OnlyAnAutosaveNewerThanItsLevelIsOfferedForRecovery)
     EXPECT_FALSE(fs::exists(files.Owner));
 }
 
+TEST_F(AutosaveTest, AnAutosaveOfTheWrongSizesIsFoundDamagedWithTheReason)
+{
+    session.state.Level.Map.Heights(7, 8) = 901;
+    ASSERT_EQ(autosave::Write(Data(), session.state.Level), "");
+    const autosave::AutosaveFiles files = autosave::FilesFor(Data(), Level());
+    const std::vector<std::uint8_t> dat = ReadBytes(files.Dat);
+    const std::vector<std::uint8_t> hdr = ReadBytes(files.Hdr);
+    const std::string datHolds = "; a level holds 192137 bytes";
+    const std::string hdrHolds = "; a level's header holds at least 96 bytes";
+    const struct {
+        std::size_t datSize;
+        std::size_t hdrSize;
+        std::string damage; // empty for a whole autosave
+    } cases[] = {
+        {dat.size(), hdr.size(), ""},
+        {dat.size(), 96, ""}, // just the bytes the editor owns
+        {1000, hdr.size(), "levl.DAT is 1000 bytes" + datHolds},
+        {0, hdr.size(), "levl.DAT is 0 bytes" + datHolds},
+        {dat.size() + 1, hdr.size(), "levl.DAT is 192138 bytes" + datHolds},
+        {dat.size(), 10, "levl.HDR is 10 bytes" + hdrHolds},
+        {dat.size(), 0, "levl.HDR is 0 bytes" + hdrHolds},
+        {10, 10, "levl.DAT is 10 bytes" + datHolds},
+    };
+    fs::last_write_time(folder / "levels" / "levl.DAT", fs::last_write_time(files.Dat) - std::chrono::minutes(5));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        std::vector<std::uint8_t> cut = dat;
+        cut.resize(c.datSize, 0);
+        WriteBytes(files.Dat, cut);
+        cut = hdr;
+        cut.resize(c.hdrSize, 0);
+        WriteBytes(files.Hdr, cut);
+        const std::optional<autosave::Recovery> found = autosave::FindRecovery(Data(), Level());
+        ASSERT_TRUE(found) << "a damaged autosave is found, so the user hears of it";
+        EXPECT_EQ(found->Damage, c.damage);
+    }
+    EXPECT_EQ(autosave::DamagedMessage("/levels/levl", "levl.HDR is 10 bytes" + hdrHolds),
+              "The autosave of /levels/levl is damaged (levl.HDR is 10 bytes; a level's header holds at least 96 "
+              "bytes): it was not recovered");
+}
+
 TEST(AutosaveQuestionTest, NamesTheLevelAndTheTime)
 {
     const std::string question = autosave::RecoveryQuestion("/levels/levl", fs::file_time_type::clock::now());

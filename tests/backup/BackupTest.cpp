@@ -13,6 +13,7 @@
 #include "backup/BackupRestore.h"
 #include "backup/BackupSave.h"
 #include "backup/LevelBackups.h"
+#include "level/DatFormat.h"
 #include "level/SaveJournal.h"
 #include "settings/SettingsFile.h"
 
@@ -267,6 +268,100 @@ TEST_F(BackupTest, ARestoreThatCannotWriteBothFilesChangesNeither)
         EXPECT_EQ(CountEntries(Levels()), 2) << "left a temporary or a journal behind";
     }
     EXPECT_FALSE(backup::RestoreBackup(Level(), "20200101-000000", Data(), session.host).ok);
+}
+
+TEST_F(BackupTest, ADamagedBackupIsMarkedAndNotRestored)
+{
+    constexpr std::size_t Whole = level::dat::FileSize;
+    const std::string datHolds = "; a level holds 192137 bytes";
+    const std::string hdrHolds = "; a level's header holds at least 96 bytes";
+    const struct {
+        std::optional<std::size_t> dat; // the backup's .DAT size, nothing when it has none
+        std::optional<std::size_t> hdr;
+        std::string damage; // empty when the backup is whole
+    } cases[] = {
+        {Whole, 120, ""},
+        {Whole, 96, ""},         // a header that holds just the editor's bytes
+        {std::nullopt, 120, ""}, // a backup copies only the files the level had
+        {Whole, std::nullopt, ""},
+        {1000, 120, "T.DAT is 1000 bytes" + datHolds},
+        {0, 120, "T.DAT is 0 bytes" + datHolds},
+        {Whole + 1, 120, "T.DAT is 192138 bytes" + datHolds},
+        {0, std::nullopt, "T.DAT is 0 bytes" + datHolds},
+        {Whole, 10, "T.HDR is 10 bytes" + hdrHolds},
+        {Whole, 95, "T.HDR is 95 bytes" + hdrHolds},
+        {std::nullopt, 0, "T.HDR is 0 bytes" + hdrHolds},
+        {1, 1, "T.DAT is 1 byte" + datHolds}, // the .DAT is named first
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        const std::string time = "20261213-1425" + std::to_string(10 + number++);
+        SCOPED_TRACE(time + " " + (c.damage.empty() ? "whole" : c.damage));
+        fs::remove_all(Data());
+        fs::create_directories(Folder());
+        WriteBytes(Dat(), SampleDat());
+        WriteBytes(Hdr(), SampleHdr());
+        const Pair before = OnDisk();
+        std::vector<std::uint8_t> dat = SampleDat();
+        dat[0] = 0x11; // the backup differs from the pair
+        if (c.dat) {
+            dat.resize(*c.dat, 0x22);
+            WriteBytes(Folder() / (time + ".DAT"), dat);
+        }
+        if (c.hdr) {
+            std::vector<std::uint8_t> hdr = SampleHdr();
+            hdr.resize(*c.hdr, 0x33);
+            WriteBytes(Folder() / (time + ".HDR"), hdr);
+        }
+        std::string damage = c.damage;
+        if (const std::size_t at = damage.find("T."); at != std::string::npos) {
+            damage.replace(at, 1, time);
+        }
+
+        const std::vector<backup::BackupEntry> listed = backup::ListBackups(Data(), Level());
+        ASSERT_EQ(listed.size(), 1U);
+        EXPECT_EQ(listed[0].damage, damage);
+
+        session.host.messages.clear();
+        const level::FileResult restored = backup::RestoreBackup(Level(), time, Data(), session.host, LocalTime(60));
+        if (damage.empty()) {
+            EXPECT_TRUE(restored.ok) << restored.error;
+            EXPECT_EQ(ReadBytes(Dat()), c.dat ? dat : before.dat);
+            continue;
+        }
+        const std::string message = "The backup " + time + " of " + Level() + " is damaged (" + damage + ")";
+        EXPECT_FALSE(restored.ok);
+        EXPECT_EQ(restored.error, message);
+        ASSERT_EQ(session.host.messages.size(), 1U);
+        EXPECT_EQ(session.host.messages[0].text, message);
+        EXPECT_EQ(OnDisk(), before);
+        EXPECT_EQ(backup::ListBackups(Data(), Level()).size(), 1U) << "the pair was backed up for nothing";
+        EXPECT_EQ(std::distance(fs::directory_iterator(Levels()), fs::directory_iterator()), 2);
+    }
+}
+
+TEST_F(BackupTest, AReadOnlyLevelIsNeitherBackedUpNorSavedButSavesAsACopy)
+{
+    for (const fs::path& file : {Dat(), Hdr()}) {
+        fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    ASSERT_TRUE(session.Load(Level()).ok);
+    const Pair before = OnDisk();
+    Change(4);
+    const level::FileResult saved = backup::SaveLevelWithBackup(Level(), session.state.Level, session.host, Data());
+    EXPECT_FALSE(saved.ok);
+    EXPECT_EQ(saved.error, Level() + " is read-only: use Save As");
+    ASSERT_EQ(session.host.messages.size(), 1U);
+    EXPECT_EQ(session.host.messages[0].text, saved.error);
+    EXPECT_EQ(OnDisk(), before);
+    EXPECT_FALSE(fs::exists(Data() / "backups"));
+
+    const std::string copy = (Levels() / "copy").string();
+    ASSERT_TRUE(backup::SaveLevelAsWithBackup(copy, session.state.Level, session.host, Data()).ok);
+    EXPECT_FALSE(session.state.Level.ReadOnly);
+    Change(5);
+    EXPECT_TRUE(backup::SaveLevelWithBackup(copy, session.state.Level, session.host, Data()).ok);
+    EXPECT_EQ(OnDisk(), before);
 }
 
 } // namespace

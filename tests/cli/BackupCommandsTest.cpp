@@ -118,5 +118,54 @@ TEST_F(BackupCommandsTest, MistakesAndFailuresSayWhat)
     EXPECT_EQ(Listed().size(), 1U);
 }
 
+TEST_F(BackupCommandsTest, ADamagedBackupIsMarkedInTheListAndNotRestored)
+{
+    ASSERT_TRUE(backup::BackUpLevel(Level(), temp / "data", 10).ok);
+    ASSERT_EQ(RunCli("sample " + Quoted(temp / "levl2001") + " --seed 4 --force").exitCode, 0);
+    const std::vector<std::uint8_t> pair = Pair();
+    const std::string time = Listed().at(0);
+    const fs::path kept = temp / "data" / "backups" / "levl2001" / time;
+    const std::vector<std::uint8_t> dat = ReadBytes(kept.string() + ".DAT");
+    const std::vector<std::uint8_t> hdr = ReadBytes(kept.string() + ".HDR");
+    const auto list = [&](const std::string& options) {
+        return RunCli("backups list " + Quoted(Level()) + Data() + options);
+    };
+    EXPECT_EQ(list("").output.find("damaged"), std::string::npos);
+    EXPECT_TRUE(nlohmann::json::parse(list(" --json").output)["backups"][0]["damaged"].is_null());
+
+    const struct {
+        const char* extension;
+        std::size_t size;
+        std::string shown; // the sizes as the list shows them
+        std::string damage;
+    } cases[] = {
+        {".DAT", 1000, ".DAT 1000  .HDR " + std::to_string(hdr.size()),
+         time + ".DAT is 1000 bytes; a level holds 192137 bytes"},
+        {".HDR", 0, ".DAT 192137  .HDR 0", time + ".HDR is 0 bytes; a level's header holds at least 96 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        WriteBytes(kept.string() + ".DAT", dat);
+        WriteBytes(kept.string() + ".HDR", hdr);
+        fs::resize_file(kept.string() + c.extension, c.size);
+
+        const CliRun text = list("");
+        EXPECT_EQ(text.exitCode, 0);
+        EXPECT_NE(text.output.find(time + "  " + c.shown + "  damaged: " + c.damage + "\n"), std::string::npos)
+            << text.output;
+        EXPECT_EQ(nlohmann::json::parse(list(" --json").output)["backups"][0]["damaged"], c.damage);
+
+        for (const std::string& name : {time, std::string("latest")}) {
+            const CliRun restore = RunCli("backups restore " + Quoted(Level()) + " " + name + Data() + " --force");
+            EXPECT_EQ(restore.exitCode, 1) << restore.output;
+            EXPECT_NE(restore.output.find("The backup " + time + " of " + Level() + " is damaged (" + c.damage + ")"),
+                      std::string::npos)
+                << restore.output;
+            EXPECT_EQ(Pair(), pair);
+            EXPECT_EQ(Listed().size(), 1U) << "the pair was backed up for a restore that did not happen";
+        }
+    }
+}
+
 } // namespace
 } // namespace tervale::test

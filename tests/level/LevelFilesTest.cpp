@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <tuple>
+
+#include <unistd.h>
 
 #include "LevelBytes.h"
 #include "LevelSession.h"
 #include "TempFolder.h"
+#include "Unprivileged.h"
 
 namespace tervale::test {
 namespace {
@@ -209,6 +214,97 @@ TEST_F(LevelFilesTest, LoadFailureShowsFoutAndNamesTheFile)
     EXPECT_FALSE(reader.Load(LevelPath("absent"), level::LoadMode::ReadOnly).ok);
     EXPECT_FALSE(fs::exists(Dat("absent")));
     EXPECT_FALSE(fs::exists(Hdr("absent")));
+}
+
+TEST_F(LevelFilesTest, ALevelTheUserMayNotWriteOpensForViewingAndIsNotWritten)
+{
+    using fs::perms;
+    const perms writableMode = perms::owner_read | perms::owner_write | perms::group_read | perms::others_read;
+    const perms readOnlyMode = perms::owner_read | perms::group_read | perms::others_read;
+    // Others may write, the owner may not: the owner's bit decides, for root too.
+    const perms ownerReadOnlyMode = readOnlyMode | perms::group_write | perms::others_write;
+    const struct {
+        std::optional<perms> dat; // nothing: the file is missing
+        std::optional<perms> hdr;
+        bool readOnly;
+    } cases[] = {
+        {writableMode, writableMode, false},
+        {readOnlyMode, readOnlyMode, true},
+        {readOnlyMode, writableMode, true},
+        {writableMode, readOnlyMode, true},
+        {ownerReadOnlyMode, writableMode, true},
+        {readOnlyMode, std::nullopt, true}, // the missing .HDR still reads as empty
+        {std::nullopt, readOnlyMode, true},
+        {writableMode, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.dat ? "dat " : "no dat ") + (c.hdr ? "hdr " : "no hdr ") +
+                     (c.readOnly ? "read-only" : "writable"));
+        std::vector<fs::path> present;
+        for (const auto& [file, mode, bytes] :
+             {std::tuple{Dat(), c.dat, SampleDat()}, std::tuple{Hdr(), c.hdr, SampleHdr()}}) {
+            if (fs::exists(file)) {
+                fs::permissions(file, perms::owner_all);
+                fs::remove(file);
+            }
+            if (mode) {
+                WriteBytes(file, bytes);
+                fs::permissions(file, *mode);
+                present.push_back(file);
+            }
+        }
+        LevelSession opened;
+        const level::FileResult loaded = opened.Load(LevelPath());
+        ASSERT_TRUE(loaded.ok) << loaded.error;
+        EXPECT_EQ(opened.state.Level.ReadOnly, c.readOnly);
+        EXPECT_EQ(opened.host.caption, level::LevelCaption(LevelPath(), c.readOnly));
+        if (c.hdr) {
+            EXPECT_EQ(opened.state.Level.Header.ScriptText(1), "7");
+        }
+
+        // A read-only file is not written, whoever runs the save.
+        opened.state.Level.Map.Fill(300);
+        const level::FileResult saved = opened.Save(LevelPath());
+        EXPECT_EQ(saved.ok, !c.readOnly) << saved.error;
+        if (c.readOnly) {
+            EXPECT_NE(saved.error.find("is read-only"), std::string::npos) << saved.error;
+            EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()),
+                      static_cast<std::ptrdiff_t>(present.size()));
+            if (c.dat) {
+                EXPECT_EQ(ReadBytes(Dat()), SampleDat());
+            }
+        }
+    }
+    EXPECT_EQ(level::LevelCaption("/levels/levl2001", true), "/LEVELS/LEVL2001 - Tervale (read-only)");
+}
+
+TEST_F(LevelFilesTest, AnOrdinaryUserOpensALevelHeMayNotWrite)
+{
+    WriteBytes(Dat(), SampleDat());
+    WriteBytes(Hdr(), SampleHdr());
+    fs::permissions(folder.Path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    const struct {
+        fs::perms mode;
+        bool readOnly;
+    } cases[] = {
+        {fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, true},
+        // Root's own file, which only root may write.
+        {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+         ::geteuid() == 0},
+    };
+    for (const auto& c : cases) {
+        fs::permissions(Dat(), c.mode);
+        fs::permissions(Hdr(), c.mode);
+        const int outcome = RunUnprivileged([&] {
+            LevelSession opened;
+            const level::FileResult loaded = opened.Load(LevelPath());
+            if (!loaded.ok) {
+                return 1;
+            }
+            return opened.state.Level.ReadOnly == c.readOnly && opened.state.Level.Header.ScriptText(1) == "7" ? 0 : 2;
+        });
+        EXPECT_EQ(outcome, 0) << "1: not opened, 2: opened wrongly";
+    }
 }
 
 TEST_F(LevelFilesTest, NamesAreMatchedWithoutRegardToCase)

@@ -112,6 +112,40 @@ TEST_F(LevelPairCommandsTest, SaveAsCarriesTheBytesTheEditorDoesNotOwnAndMakesTh
     EXPECT_TRUE(std::equal(hdr.begin() + 96, hdr.end(), copiedHdr.begin() + 96));
 }
 
+TEST_F(LevelPairCommandsTest, SaveAsOfAReadOnlyLevelMakesAWritableCopyAndLeavesTheOriginal)
+{
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    for (const char* extension : {".DAT", ".HDR"}) {
+        fs::permissions(folder / ("levl2001" + std::string(extension)), readOnly);
+    }
+    ASSERT_TRUE(session.Load(LevelPath("levl2001")).ok);
+    ASSERT_TRUE(session.state.Level.ReadOnly);
+    session.state.Level.Map.Heights(3, 4) = 500;
+
+    ASSERT_TRUE(level::SaveLevelAs(LevelPath("Copy"), session.state.Level, session.host).ok);
+    EXPECT_FALSE(session.state.Level.ReadOnly);
+    EXPECT_EQ(session.host.caption, level::LevelCaption(LevelPath("Copy")));
+    for (const char* extension : {".DAT", ".HDR"}) {
+        EXPECT_NE(fs::status(folder / ("Copy" + std::string(extension))).permissions() & fs::perms::owner_write,
+                  fs::perms::none)
+            << extension;
+        EXPECT_EQ(fs::status(folder / ("levl2001" + std::string(extension))).permissions() & fs::perms::all, readOnly);
+    }
+    EXPECT_EQ(ReadBytes(folder / "levl2001.DAT"), SampleDat());
+    LevelSession copy;
+    ASSERT_TRUE(copy.Load(LevelPath("Copy")).ok);
+    EXPECT_FALSE(copy.state.Level.ReadOnly);
+    EXPECT_EQ(copy.state.Level.Map.Heights(3, 4), 500);
+
+    // Saving as the read-only level itself is refused, and the copy stays current.
+    session.host.messages.clear();
+    const level::FileResult back = level::SaveLevelAs(LevelPath("levl2001"), session.state.Level, session.host);
+    EXPECT_FALSE(back.ok);
+    EXPECT_NE(back.error.find("levl2001.DAT is read-only"), std::string::npos) << back.error;
+    EXPECT_EQ(ReadBytes(folder / "levl2001.DAT"), SampleDat());
+    EXPECT_EQ(session.state.Level.CurrentLevelPath, LevelPath("Copy"));
+}
+
 TEST_F(LevelPairCommandsTest, TheSavedLevelTellsChangesOfEveryKindAndForgetsThemWhenUndoneByHand)
 {
     ASSERT_TRUE(session.Load(LevelPath("levl2001")).ok);
