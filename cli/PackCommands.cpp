@@ -38,39 +38,64 @@ void OpenExisting(pack::FileEngine& engine, const std::string& pack)
     }
 }
 
+// One stored file as the JSON listing shows it.
+nlohmann::json EntryJson(std::size_t index, const pack::PackEntry& entry)
+{
+    return {{"index", index},          {"name", entry.Name()},       {"date", entry.DateAdded},
+            {"time", entry.TimeAdded}, {"offset", entry.DataOffset}, {"size", entry.DataSize}};
+}
+
+// The listing as one JSON document, written an entry at a time so that a
+// directory of any size never becomes a document in memory. The text is the
+// one the whole document would print as: {"entries": [...], "upperBound": N}.
+void PrintJsonList(const pack::FileEngine& engine)
+{
+    const auto& entries = engine.PackEntries();
+    std::cout << "{\n  \"entries\": [";
+    bool first = true;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].IsFree()) {
+            continue;
+        }
+        std::cout << (first ? "\n" : ",\n");
+        first = false;
+        const std::string text = JsonText(EntryJson(i, entries[i]));
+        // Each line of the entry's own text, indented to its depth in the document.
+        for (std::size_t start = 0; start + 1 < text.size();) {
+            const std::size_t end = text.find('\n', start);
+            std::cout << (start == 0 ? "    " : "\n    ") << std::string_view(text).substr(start, end - start);
+            start = end + 1;
+        }
+    }
+    std::cout << (first ? "]" : "\n  ]") << ",\n  \"upperBound\": " << engine.PackUpperBound() << "\n}\n";
+}
+
 void RunList(const Options& options)
 {
     pack::FileEngine engine;
     OpenExisting(engine, options.pack);
-    const auto& entries = engine.PackEntries();
-    nlohmann::json list = nlohmann::json::array();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const pack::PackEntry& entry = entries[i];
-        if (!entry.IsFree()) {
-            list.push_back({{"index", i},
-                            {"name", entry.Name()},
-                            {"date", entry.DateAdded},
-                            {"time", entry.TimeAdded},
-                            {"offset", entry.DataOffset},
-                            {"size", entry.DataSize}});
-        }
-    }
     if (options.json) {
-        const nlohmann::json pack = {{"upperBound", engine.PackUpperBound()}, {"entries", list}};
-        std::cout << JsonText(pack);
+        PrintJsonList(engine);
         return;
     }
+    const auto& entries = engine.PackEntries();
+    std::size_t used = 0;
     std::cout << "Index  Date        Time        Offset        Size  Name\n";
-    for (const nlohmann::json& entry : list) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const pack::PackEntry& entry = entries[i];
+        if (entry.IsFree()) {
+            continue;
+        }
+        ++used;
         // The stored date and time are cut to their columns before escaping, so an escape is never cut.
-        const std::string date = TerminalText(entry["date"].get<std::string>().substr(0, 10));
-        const std::string time = TerminalText(entry["time"].get<std::string>().substr(0, 8));
+        const std::string date = TerminalText(std::string_view(entry.DateAdded).substr(0, 10));
+        const std::string time = TerminalText(std::string_view(entry.TimeAdded).substr(0, 8));
         char numbers[192];
-        std::snprintf(numbers, sizeof numbers, "%5zu  %-10s  %-8s  %10d  %10d  ", entry["index"].get<std::size_t>(),
-                      date.c_str(), time.c_str(), entry["offset"].get<int>(), entry["size"].get<int>());
-        std::cout << numbers << TerminalText(entry["name"].get<std::string>()) << '\n';
+        std::snprintf(numbers, sizeof numbers, "%5zu  %-10s  %-8s  %10d  %10d  ", i, date.c_str(), time.c_str(),
+                      entry.DataOffset, entry.DataSize);
+        std::cout << numbers << TerminalText(entry.Name()) << '\n';
     }
-    std::cout << list.size() << " of " << entries.size() << " entries used\n";
+    std::cout << used << " of " << entries.size() << " entries used\n";
 }
 
 void RunAdd(const Options& options)

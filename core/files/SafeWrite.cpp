@@ -178,6 +178,43 @@ std::string AtomicFile::Prepare(std::span<const std::uint8_t> bytes)
     return reason;
 }
 
+std::string AtomicFile::PrepareFrom(const std::function<std::string(const PutBytes& put)>& write)
+{
+    // Prepare makes the empty temporary, with the target's permission bits.
+    if (std::string reason = Prepare({}); !reason.empty()) {
+        return reason;
+    }
+    const int fd = ::open(m_temporary.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const std::string reason = LastErrorText();
+        Discard();
+        return reason;
+    }
+    std::uint64_t offset = 0;
+    std::string putFailure;
+    const PutBytes put = [&](std::span<const std::uint8_t> bytes) {
+        if (putFailure.empty() && !WriteAllAt(fd, bytes, offset)) {
+            putFailure = LastErrorText();
+        }
+        offset += bytes.size();
+        return putFailure.empty();
+    };
+    std::string reason = write(put);
+    if (!putFailure.empty()) {
+        reason = putFailure;
+    }
+    if (reason.empty() && ::fsync(fd) != 0) {
+        reason = LastErrorText();
+    }
+    if (::close(fd) != 0 && reason.empty()) {
+        reason = LastErrorText();
+    }
+    if (!reason.empty()) {
+        Discard();
+    }
+    return reason;
+}
+
 std::string AtomicFile::Commit()
 {
     if (m_temporary.empty()) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -39,6 +40,14 @@ public:
     std::string Prepare(std::span<const std::uint8_t> bytes);
     std::string Commit();
     void Discard();
+
+    // Hands one piece of a file's bytes on; false when it could not be written.
+    using PutBytes = std::function<bool(std::span<const std::uint8_t>)>;
+    // As Prepare, for bytes made piece by piece, so a large file never has to
+    // be held whole: write gives the pieces to put in order and returns an
+    // empty text, or the reason it stopped. Either reason discards the
+    // temporary; a failed put's own reason comes first.
+    std::string PrepareFrom(const std::function<std::string(const PutBytes& put)>& write);
 
     // The file the rename replaces (the link's target for a symbolic link).
     const std::filesystem::path& Target() const { return m_target; }

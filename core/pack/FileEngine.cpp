@@ -2,77 +2,31 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <ctime>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "files/FileKind.h"
 #include "files/FileSystem.h"
 #include "files/SafeWrite.h"
 #include "files/TextFile.h"
+#include "pack/PackChange.h"
+#include "pack/PackStream.h"
 
 namespace tervale::pack {
 namespace fs = std::filesystem;
 
 namespace {
 
-// Data positions are signed 32-bit, so a pack cannot grow past this.
-constexpr std::uint64_t LargestPack = 0x7FFFFFFF;
-
 PackResult Failure(std::string error)
 {
     return {PackOutcome::Failed, std::move(error)};
 }
 
-// Reads exactly size bytes at offset; the reason when that fails.
-std::string ReadExactly(int fd, std::uint8_t* data, std::uint64_t size, std::uint64_t offset)
+std::string MaxPackText()
 {
-    while (size > 0) {
-        const ssize_t got = ::pread(fd, data, static_cast<std::size_t>(size), static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return files::LastErrorText();
-        }
-        if (got == 0) {
-            return "the file ended early";
-        }
-        data += got;
-        size -= static_cast<std::uint64_t>(got);
-        offset += static_cast<std::uint64_t>(got);
-    }
-    return {};
-}
-
-files::FileBytes ReadWholeFile(const fs::path& path)
-{
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (error) {
-        return {false, {}, error.message()};
-    }
-    if (!fs::is_regular_file(status)) {
-        return {false, {}, path.filename().string() + " is " + files::NonRegularKind(path) + ", not a file"};
-    }
-    const std::uintmax_t size = fs::file_size(path, error);
-    if (error) {
-        return {false, {}, error.message()};
-    }
-    if (size > LargestPack) {
-        return {false, {}, "too large for a pack"};
-    }
-    return files::ReadFilePrefix(path, static_cast<std::size_t>(size), files::OpenMode::ReadOnly);
-}
-
-std::string WriteWhole(const fs::path& path, std::span<const std::uint8_t> bytes)
-{
-    files::AtomicFile file(path);
-    std::string reason = file.Prepare(bytes);
-    return reason.empty() ? file.Commit() : reason;
+    return std::to_string(MaxPackBytes >> 20) + " MiB";
 }
 
 } // namespace
@@ -122,8 +76,16 @@ PackResult FileEngine::OpenPack(const fs::path& packPath, MissingPack missing)
     }
     // A pack is made only where there was none: a missing or empty file, or
     // one that holds no more than an empty header.
-    const std::vector<std::uint8_t> bytes = EncodeDirectory(m_upperBound, m_entries);
-    if (std::string reason = WriteWhole(m_path, bytes); !reason.empty()) {
+    files::AtomicFile file(m_path);
+    std::string reason = file.PrepareFrom([this](const PutBytes& put) {
+        const bool written = PutDirectory(
+            m_upperBound, [this](std::size_t slot) { return m_entries[slot]; }, put);
+        return written ? std::string() : std::string("the write stopped");
+    });
+    if (reason.empty()) {
+        reason = file.Commit();
+    }
+    if (!reason.empty()) {
         m_entries.clear();
         return Failure("cannot write " + m_path.string() + ": " + reason);
     }
@@ -158,8 +120,11 @@ PackResult FileEngine::ReadPack(const fs::path& packPath, MissingPack missing)
         }
         return Failure("cannot open " + m_path.string() + ": " + opened.error);
     }
-    m_fd = opened.fd.Release();
     const std::uint64_t size = opened.size;
+    if (size > MaxPackBytes) {
+        return Failure(TooLargeText(m_path.string(), size));
+    }
+    m_fd = opened.fd.Release();
     if (size < pack::HeaderSize && missing == MissingPack::Refuse) {
         ClosePack();
         return NoPackYet(missing, size == 0 ? "it is empty"
@@ -214,34 +179,28 @@ PackResult FileEngine::ReadDirectory(std::uint64_t fileSize, std::int32_t upperB
         ClosePack();
         return Failure(m_path.string() + refusal);
     }
-    std::vector<std::uint8_t> directory;
-    if (PackResult read = ReadStored(pack::HeaderSize, DirectorySize(upperBound) - pack::HeaderSize, directory);
-        !read.Ok()) {
-        ClosePack();
-        return read;
-    }
     std::vector<PackEntry> entries;
     entries.reserve(static_cast<std::size_t>(upperBound) + 1);
-    for (std::size_t at = 0; at < directory.size(); at += pack::EntrySize) {
-        entries.push_back(
-            DecodePackEntry(std::span<const std::uint8_t, pack::EntrySize>(directory.data() + at, pack::EntrySize)));
+    if (std::string reason = ReadEntries(
+            m_fd, upperBound, [&entries](std::size_t, PackEntry&& entry) { entries.push_back(std::move(entry)); });
+        !reason.empty()) {
+        ClosePack();
+        return Failure("cannot read " + m_path.string() + ": " + reason);
     }
     if (const auto damage = FindDirectoryDamage(entries, fileSize)) {
         ClosePack();
         return Failure(m_path.string() + " is a damaged pack: " + *damage);
     }
+    if (const auto oversized = FindOversizedEntry(entries)) {
+        ClosePack();
+        const PackEntry& entry = entries[*oversized];
+        return Failure(
+            TooLargeText("entry " + std::to_string(*oversized) + " (\"" + entry.Name() + "\") in " + m_path.string(),
+                         static_cast<std::uint64_t>(entry.DataSize)));
+    }
     m_entries = std::move(entries);
     m_upperBound = upperBound;
     m_size = fileSize;
-    return {};
-}
-
-PackResult FileEngine::ReadStored(std::uint64_t offset, std::uint64_t size, std::vector<std::uint8_t>& bytes) const
-{
-    bytes.resize(static_cast<std::size_t>(size));
-    if (std::string reason = ReadExactly(m_fd, bytes.data(), size, offset); !reason.empty()) {
-        return Failure("cannot read " + m_path.string() + ": " + reason);
-    }
     return {};
 }
 
@@ -259,38 +218,25 @@ PackResult FileEngine::ExtractFile(const fs::path& packPath, const std::string& 
         ClosePack();
         return {PackOutcome::NotFound, {}};
     }
-    std::vector<std::uint8_t> bytes;
-    const PackResult read = ReadStored(static_cast<std::uint64_t>(found->DataOffset) - 1,
-                                       static_cast<std::uint64_t>(found->DataSize), bytes);
-    ClosePack();
-    if (!read.Ok()) {
-        return read;
-    }
     const fs::path dest = files::ResolvePathNoCase(destPath);
-    if (std::string reason = WriteWhole(dest, bytes); !reason.empty()) {
+    files::AtomicFile file(dest);
+    std::string readFailure;
+    std::string reason = file.PrepareFrom([&](const PutBytes& put) {
+        const bool copied = CopyBytes(m_fd, static_cast<std::uint64_t>(found->DataOffset) - 1,
+                                      static_cast<std::uint64_t>(found->DataSize), put, readFailure);
+        return copied ? std::string() : std::string("the copy stopped");
+    });
+    ClosePack();
+    if (!readFailure.empty()) {
+        return Failure("cannot read " + m_path.string() + ": " + readFailure);
+    }
+    if (reason.empty()) {
+        reason = file.Commit();
+    }
+    if (!reason.empty()) {
         return Failure("cannot write " + dest.string() + ": " + reason);
     }
     return {};
-}
-
-PackResult FileEngine::LoadImage(const fs::path& packPath, PackImage& image)
-{
-    if (PackResult read = ReadPack(packPath, MissingPack::Create); !read.Ok()) {
-        return read;
-    }
-    if (m_fresh) {
-        image = EmptyPack(m_upperBound);
-        return {};
-    }
-    if (m_size > LargestPack) {
-        ClosePack();
-        return Failure(m_path.string() + " cannot be changed: it is larger than the largest pack of 2 GiB");
-    }
-    image.upperBound = m_upperBound;
-    image.entries = m_entries;
-    const PackResult read = ReadStored(0, m_size, image.bytes);
-    ClosePack();
-    return read;
 }
 
 PackResult FileEngine::AddFile(const fs::path& packPath, const fs::path& sourcePath, const std::string& name)
@@ -300,78 +246,69 @@ PackResult FileEngine::AddFile(const fs::path& packPath, const fs::path& sourceP
                        "\" cannot be a stored name: it must have 1 to 255 characters, no NUL and no trailing blank");
     }
     const fs::path source = files::ResolvePathNoCase(sourcePath);
-    const files::FileBytes data = ReadWholeFile(source);
-    if (!data.ok) {
+    const files::OpenedFile data = files::OpenRegularFile(source, O_RDONLY);
+    if (!data.fd.IsOpen()) {
         return Failure("cannot read " + source.string() + ": " + data.error);
     }
-    if (data.bytes.empty()) {
+    if (data.size == 0) {
         // A size of 0 marks an entry as free, so an empty file cannot be stored.
         return Failure(source.string() + " is empty; a pack cannot store an empty file");
     }
-    PackImage image;
-    if (PackResult loaded = LoadImage(packPath, image); !loaded.Ok()) {
-        return loaded;
+    if (data.size > MaxEntryBytes) {
+        return Failure(TooLargeText(source.string(), data.size));
     }
+    if (PackResult read = ReadPack(packPath, MissingPack::Create); !read.Ok()) {
+        return read;
+    }
+    const PackResult added = AddOpened(name, source.string(), data.fd.Get(), data.size);
+    ClosePack();
+    return added;
+}
+
+PackResult FileEngine::AddOpened(const std::string& name, const std::string& source, int fd, std::uint64_t size)
+{
     const auto same = [&name](const PackEntry& entry) { return entry.Name() == name; };
-    if (std::any_of(image.entries.begin(), image.entries.end(), same)) {
+    if (std::any_of(m_entries.begin(), m_entries.end(), same)) {
         return {PackOutcome::AlreadyStored, {}};
     }
-    if (!image.HasFreeEntry()) {
-        if (image.upperBound >= pack::MaxUpperBound) {
-            return Failure(m_path.string() + " is full: a pack holds at most " + std::to_string(pack::MaxEntries) +
-                           " files");
-        }
-        if (PackResult rebuilt = Rebuild(image); !rebuilt.Ok()) {
-            return rebuilt;
-        }
-        if (!image.HasFreeEntry()) {
-            return Failure(m_path.string() + " is still full after it was rebuilt");
-        }
+    const PackDateTime when = m_clock();
+    const bool full = std::none_of(m_entries.begin(), m_entries.end(), [](const PackEntry& e) { return e.IsFree(); });
+    if (full && m_upperBound >= pack::MaxUpperBound) {
+        return Failure(m_path.string() + " is full: a pack holds at most " + std::to_string(pack::MaxEntries) +
+                       " files");
     }
-    if (image.bytes.size() + data.bytes.size() > LargestPack) {
-        return Failure(m_path.string() + " would grow past the largest pack of 2 GiB");
+    PackChange change = full ? PlanRebuild(when) : KeepingPlaces(m_upperBound, m_size, when);
+    if (change.moved.size() > static_cast<std::size_t>(change.upperBound)) {
+        return Failure(m_path.string() + " is still full after it was rebuilt");
     }
-    StoreFile(image, name, data.bytes, m_clock());
-    return CommitPack(image);
+    AddFileTo(change, m_entries, {name, source, fd, size});
+    return WriteChanged(change);
 }
 
 PackResult FileEngine::ReorganisePack(const fs::path& packPath)
 {
-    PackImage image;
-    if (PackResult loaded = LoadImage(packPath, image); !loaded.Ok()) {
-        return loaded;
+    if (PackResult read = ReadPack(packPath, MissingPack::Create); !read.Ok()) {
+        return read;
     }
-    if (PackResult rebuilt = Rebuild(image); !rebuilt.Ok()) {
-        return rebuilt;
-    }
-    return CommitPack(image);
+    const PackResult written = WriteChanged(PlanRebuild(m_clock()));
+    ClosePack();
+    return written;
 }
 
-PackResult FileEngine::Rebuild(PackImage& image)
+PackChange FileEngine::PlanRebuild(const PackDateTime& when)
 {
-    if (!image.HasFreeEntry()) {
-        m_newUpperBound = std::min(image.upperBound + pack::GrowBy, pack::MaxUpperBound);
+    const auto used = static_cast<std::size_t>(
+        std::count_if(m_entries.begin(), m_entries.end(), [](const PackEntry& entry) { return !entry.IsFree(); }));
+    if (used == m_entries.size()) {
+        m_newUpperBound = std::min(m_upperBound + pack::GrowBy, pack::MaxUpperBound);
     }
     std::int32_t upperBound = UpperBoundForNewPack();
-    const std::size_t used = image.UsedEntries();
     while (used > static_cast<std::size_t>(upperBound) + 1) {
         // A new directory too small for the files grows as a full pack does.
         upperBound = std::min(upperBound + pack::GrowBy, pack::MaxUpperBound);
         m_newUpperBound = upperBound;
     }
-    std::uint64_t size = DirectorySize(upperBound);
-    for (const PackEntry& entry : image.entries) {
-        size += entry.IsFree() ? 0 : static_cast<std::uint64_t>(entry.DataSize);
-    }
-    if (size > LargestPack) {
-        return Failure(m_path.string() + " cannot be rebuilt: it would grow past the largest pack of 2 GiB");
-    }
-    PackImage rebuilt = RebuiltPack(image, upperBound, m_clock());
-    if (const auto lost = FindLostEntry(image, rebuilt)) {
-        return Failure(m_path.string() + " was left as it was: its rebuild would lose " + *lost);
-    }
-    image = std::move(rebuilt);
-    return {};
+    return Rebuilding(m_entries, upperBound, when);
 }
 
 std::int32_t FileEngine::UpperBoundForNewPack() const
@@ -379,18 +316,62 @@ std::int32_t FileEngine::UpperBoundForNewPack() const
     return m_newUpperBound != 0 ? m_newUpperBound : pack::DefaultUpperBound;
 }
 
-PackResult FileEngine::CommitPack(PackImage& image)
+PackResult FileEngine::WriteChanged(const PackChange& change)
 {
-    if (image.bytes.size() > LargestPack) {
-        return Failure(m_path.string() + " would grow past the largest pack of 2 GiB");
+    if (change.size > MaxPackBytes) {
+        return Failure(m_path.string() + " would grow past the largest pack of " + MaxPackText());
     }
-    WriteDirectory(image);
-    if (std::string reason = WriteWhole(m_path, image.bytes); !reason.empty()) {
+    files::AtomicFile file(m_path);
+    std::string readFailure;
+    std::string sourceFailure;
+    std::string reason = file.PrepareFrom([&](const PutBytes& direct) {
+        GatheredPut gathered(direct);
+        const PutBytes put = [&gathered](std::span<const std::uint8_t> bytes) { return gathered.Put(bytes); };
+        const std::string stopped = "the write stopped";
+        if (!PutDirectory(
+                change.upperBound, [&](std::size_t slot) { return EntryAfter(change, m_entries, slot); }, put)) {
+            return stopped;
+        }
+        if (change.rebuilt) {
+            for (const MovedEntry& moved : change.moved) {
+                const PackEntry& entry = m_entries[moved.from];
+                if (!CopyBytes(m_fd, static_cast<std::uint64_t>(entry.DataOffset) - 1,
+                               static_cast<std::uint64_t>(entry.DataSize), put, readFailure)) {
+                    return stopped;
+                }
+            }
+        } else if (const std::uint64_t start = DirectorySize(m_upperBound); m_size > start) {
+            // Everything behind the directory stays as it is, byte for byte.
+            if (!CopyBytes(m_fd, start, m_size - start, put, readFailure)) {
+                return stopped;
+            }
+        }
+        if (change.added && !CopyBytes(change.added->fd, 0, change.added->size, put, sourceFailure)) {
+            return stopped;
+        }
+        return gathered.Flush() ? std::string() : stopped;
+    });
+    if (!readFailure.empty()) {
+        return Failure("cannot read " + m_path.string() + ": " + readFailure);
+    }
+    if (!sourceFailure.empty()) {
+        return Failure("cannot read " + change.added->source + ": " + sourceFailure);
+    }
+    if (reason.empty() && change.rebuilt) {
+        const files::FileDescriptor written(::open(file.Temporary().c_str(), O_RDONLY | O_CLOEXEC));
+        if (const auto lost = FindLostEntry(change, m_entries, m_fd, written.Get())) {
+            return Failure(m_path.string() + " was left as it was: its rebuild would lose " + *lost);
+        }
+    }
+    if (reason.empty()) {
+        reason = file.Commit();
+    }
+    if (!reason.empty()) {
         return Failure("cannot write " + m_path.string() + ": " + reason);
     }
-    m_entries = std::move(image.entries);
-    m_upperBound = image.upperBound;
-    m_size = image.bytes.size();
+    m_entries = DirectoryAfter(change, std::move(m_entries));
+    m_upperBound = change.upperBound;
+    m_size = change.size;
     m_fresh = false;
     return {};
 }

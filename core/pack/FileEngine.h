@@ -2,13 +2,18 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "pack/PackImage.h"
 #include "pack/ResourcePack.h"
 
 namespace tervale::pack {
+
+struct PackChange;
+
+// Where the date and time of an addition come from; tests give a fixed clock.
+using PackClock = std::function<PackDateTime()>;
 
 enum class PackOutcome {
     Done,
@@ -40,7 +45,11 @@ enum class MissingPack {
 //
 // Paths are matched without regard to case. A pack is rewritten whole through
 // a temporary file, so a failure leaves it as it was, and every entry of a pack
-// written here points at data inside the file. Stored names are only ever
+// written here points at data inside the file. Stored files are read and
+// written a piece at a time, never held whole: a run holds at most the
+// directory and one piece. A pack over MaxPackBytes, a stored file over
+// MaxEntryBytes and a change that would grow a pack past MaxPackBytes are
+// refused before anything is read or written. Stored names are only ever
 // compared, never used as paths. A directory is read only when it fits in the
 // file and has at most MaxEntries entries, so a damaged header cannot make a
 // read allocate more than the file holds.
@@ -55,7 +64,7 @@ public:
     // Opens a pack and reads its directory; what happens where there is no
     // pack yet is the caller's choice. A directory that does not fit in the
     // file or has more than MaxEntries entries, or an entry whose data lies
-    // outside the file, is refused with nothing read.
+    // outside the file or is over MaxEntryBytes, is refused with nothing read.
     PackResult OpenPack(const std::filesystem::path& packPath, MissingPack missing);
     void ClosePack();
 
@@ -86,13 +95,14 @@ private:
     PackResult ReadPack(const std::filesystem::path& packPath, MissingPack missing);
     PackResult NoPackYet(MissingPack missing, const std::string& why);
     PackResult ReadDirectory(std::uint64_t fileSize, std::int32_t upperBound);
-    PackResult ReadStored(std::uint64_t offset, std::uint64_t size, std::vector<std::uint8_t>& bytes) const;
-    // The whole pack in memory, ready to be changed; closed again.
-    PackResult LoadImage(const std::filesystem::path& packPath, PackImage& image);
-    // The pack rebuilt in name order; a full one grows by five entries.
-    PackResult Rebuild(PackImage& image);
+    // Adds to the pack ReadPack opened, from a source file open for reading.
+    PackResult AddOpened(const std::string& name, const std::string& source, int fd, std::uint64_t size);
+    // The open pack rebuilt in name order; a full one grows by five entries.
+    PackChange PlanRebuild(const PackDateTime& when);
     std::int32_t UpperBoundForNewPack() const;
-    PackResult CommitPack(PackImage& image);
+    // Writes the open pack anew as change says, through a temporary file; a
+    // rebuild is checked to keep every stored file before it replaces the pack.
+    PackResult WriteChanged(const PackChange& change);
 
     PackClock m_clock;
     std::vector<PackEntry> m_entries;

@@ -96,15 +96,10 @@ void EncodePackEntry(const PackEntry& entry, std::span<std::uint8_t, pack::Entry
     WritePackInt(bytes, pack::DataSizeOffset, entry.DataSize);
 }
 
-std::vector<std::uint8_t> EncodeDirectory(std::int32_t upperBound, const std::vector<PackEntry>& entries)
+std::string TooLargeText(const std::string& what, std::uint64_t size)
 {
-    std::vector<std::uint8_t> bytes(pack::HeaderSize + pack::EntrySize * entries.size(), 0);
-    WritePackInt(bytes, 0, upperBound);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        EncodePackEntry(entries[i], std::span<std::uint8_t, pack::EntrySize>(
-                                        bytes.data() + pack::HeaderSize + i * pack::EntrySize, pack::EntrySize));
-    }
-    return bytes;
+    constexpr std::uint64_t MiB = 1 << 20;
+    return what + " is too large for a resource pack (" + std::to_string((size + MiB - 1) / MiB) + " MiB)";
 }
 
 std::optional<std::string> FindDirectoryDamage(const std::vector<PackEntry>& entries, std::uint64_t fileSize)
@@ -128,6 +123,17 @@ std::optional<std::string> FindDirectoryDamage(const std::vector<PackEntry>& ent
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::size_t> FindOversizedEntry(const std::vector<PackEntry>& entries)
+{
+    const auto found = std::find_if(entries.begin(), entries.end(), [](const PackEntry& entry) {
+        return entry.DataSize > 0 && static_cast<std::uint64_t>(entry.DataSize) > pack::MaxEntryBytes;
+    });
+    if (found == entries.end()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(found - entries.begin());
 }
 
 } // namespace tervale::pack

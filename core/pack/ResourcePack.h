@@ -40,6 +40,12 @@ inline constexpr std::int32_t GrowBy = 5;
 // grown five entries at a time from 25 reach it exactly.
 inline constexpr std::int32_t MaxEntries = 65535;
 inline constexpr std::int32_t MaxUpperBound = MaxEntries - 1;
+// The largest pack and the largest stored file taken on. A resource pack holds
+// a few pictures; these bounds keep a hostile or mistaken one from making a
+// run read, write or hold hundreds of megabytes. Anything larger is refused
+// before a byte of it is read or written.
+inline constexpr std::uint64_t MaxPackBytes = 256ull << 20;
+inline constexpr std::uint64_t MaxEntryBytes = 64ull << 20;
 
 // One directory entry as stored: the texts keep their stored bytes.
 struct PackEntry {
@@ -78,11 +84,15 @@ void WritePackInt(std::span<std::uint8_t> bytes, std::size_t offset, std::int32_
 
 PackEntry DecodePackEntry(std::span<const std::uint8_t, pack::EntrySize> bytes);
 void EncodePackEntry(const PackEntry& entry, std::span<std::uint8_t, pack::EntrySize> bytes);
-// The header and every entry, in the layout above.
-std::vector<std::uint8_t> EncodeDirectory(std::int32_t upperBound, const std::vector<PackEntry>& entries);
+
+// "WHAT is too large for a resource pack (N MiB)", N rounded up, so that a
+// size just past a bound never reads as the bound itself.
+std::string TooLargeText(const std::string& what, std::uint64_t size);
 
 // Why a directory read from a file of fileSize bytes cannot be trusted, or
 // nothing when every used entry's data lies inside the file, after the directory.
 std::optional<std::string> FindDirectoryDamage(const std::vector<PackEntry>& entries, std::uint64_t fileSize);
+// The first used entry that stores more than MaxEntryBytes; nothing when none does.
+std::optional<std::size_t> FindOversizedEntry(const std::vector<PackEntry>& entries);
 
 } // namespace tervale::pack

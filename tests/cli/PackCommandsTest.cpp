@@ -66,10 +66,10 @@ TEST(PackCommandsTest, FailuresGoToStandardErrorAndChangeNothing)
     WriteBytes(temp / "negative.kiv", negative);
     WriteBytes(temp / "empty.kiv", {});
     WriteBytes(temp / "short.kiv", {0});
-    // 10^7 entries in a file that is all hole but for its header.
+    // 10^7 entries in a file of 256 MiB, the largest pack, all hole but for its header.
     const std::vector<std::uint8_t> huge = {0x7F, 0x96, 0x98, 0x00};
     WriteBytes(temp / "huge.kiv", huge);
-    fs::resize_file(temp / "huge.kiv", 4 + 281ULL * 10'000'000);
+    fs::resize_file(temp / "huge.kiv", 256ULL << 20);
     const auto before = ReadBytes(temp / "data.kiv");
 
     const struct {
@@ -106,7 +106,7 @@ TEST(PackCommandsTest, FailuresGoToStandardErrorAndChangeNothing)
     EXPECT_EQ(ReadBytes(temp / "negative.kiv"), negative);
     EXPECT_EQ(ReadBytes(temp / "empty.kiv"), std::vector<std::uint8_t>{});
     EXPECT_EQ(ReadBytes(temp / "short.kiv"), std::vector<std::uint8_t>{0});
-    EXPECT_EQ(fs::file_size(temp / "huge.kiv"), 4 + 281ULL * 10'000'000);
+    EXPECT_EQ(fs::file_size(temp / "huge.kiv"), 256ULL << 20);
     EXPECT_FALSE(fs::exists(temp / "missing.kiv"));
     EXPECT_FALSE(fs::exists(temp / "out"));
 }

@@ -138,11 +138,12 @@ TEST(HostilePackTest, ADirectoryThatCannotBeHeldIsRefusedBeforeItIsRead)
         std::string reason;
     } cases[] = {
         // Headers that fit their files' apparent sizes: reading them would take
-        // 600 GB and 2.8 GB.
-        {"2^31 - 1 entries", 0x7FFFFFFE, DirectorySize(0x7FFFFFFE),
-         "cannot be read as a pack: its header gives a directory of 2147483647 entries, more than the 65535 a pack "
+        // 600 GB and 2.8 GB. Files that large are refused on their size alone.
+        {"2^31 - 1 entries", 0x7FFFFFFE, DirectorySize(0x7FFFFFFE), "is too large for a resource pack (575489 MiB)"},
+        {"10^7 entries", 9'999'999, DirectorySize(9'999'999), "is too large for a resource pack (2680 MiB)"},
+        {"10^7 entries in the largest pack", 9'999'999, MaxPackBytes,
+         "cannot be read as a pack: its header gives a directory of 10000000 entries, more than the 65535 a pack "
          "may have"},
-        {"10^7 entries", 9'999'999, DirectorySize(9'999'999), "a directory of 10000000 entries, more than the 65535"},
         {"one entry too many", MaxEntries, DirectorySize(MaxEntries), "a directory of 65536 entries"},
         {"a huge header in a short file", 0x7FFFFFFE, 4, "a directory of 2147483647 entries"},
         {"a negative size", -2147483647, 600, "is a damaged pack: the directory size in its header is negative"},
@@ -175,6 +176,50 @@ TEST(HostilePackTest, ADirectoryThatCannotBeHeldIsRefusedBeforeItIsRead)
         return engine.OpenPack(temp / "largest.kiv", MissingPack::Refuse).Ok() &&
                engine.PackEntries().size() == static_cast<std::size_t>(MaxEntries);
     }));
+}
+
+// Packs past the bounds of a resource pack are refused on every path, the
+// editor's first run (which makes a pack where there is none) included; nothing
+// of them is kept, and nothing is written.
+TEST(HostilePackTest, PacksPastTheBoundsAreRefusedOnEveryPath)
+{
+    TempFolder temp;
+    const fs::path pack = temp / "data.kiv";
+    WriteBytes(temp / "new.gif", {1});
+    const auto directory = static_cast<std::int32_t>(DirectorySize(DefaultUpperBound));
+    const struct {
+        const char* what;
+        Bytes header;
+        std::uint64_t length;
+        std::string error;
+    } cases[] = {
+        {"a pack over 256 MiB", HandMadePack(24, {{Padded("a.gif"), "", "", directory + 1, 1}}, {}), MaxPackBytes + 1,
+         pack.string() + " is too large for a resource pack (257 MiB)"},
+        {"a stored file over 64 MiB",
+         HandMadePack(24, {{Padded("big.gif"), "", "", directory + 1, static_cast<std::int32_t>(MaxEntryBytes) + 1}},
+                      {}),
+         directory + MaxEntryBytes + 1,
+         "entry 0 (\"big.gif\") in " + pack.string() + " is too large for a resource pack (65 MiB)"},
+    };
+    for (const auto& c : cases) {
+        WriteSparse(pack, c.header, c.length);
+        FileEngine engine{FixedTime};
+        EXPECT_EQ(engine.OpenPack(pack, MissingPack::Create).Error, c.error) << c.what;
+        EXPECT_EQ(engine.ExtractFile(pack, "big.gif", temp / "out", MissingPack::Create).Error, c.error) << c.what;
+        EXPECT_EQ(engine.AddFile(pack, temp / "new.gif", "new.gif").Error, c.error) << c.what;
+        EXPECT_EQ(engine.ReorganisePack(pack).Error, c.error) << c.what;
+        EXPECT_TRUE(engine.PackEntries().empty()) << c.what;
+        EXPECT_EQ(fs::file_size(pack), c.length) << c.what;
+        std::ifstream in(pack, std::ios::binary);
+        Bytes head(c.header.size());
+        in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+        EXPECT_EQ(head, c.header) << c.what;
+        std::set<std::string> names;
+        for (const auto& file : fs::directory_iterator(temp.Path())) {
+            names.insert(file.path().filename().string());
+        }
+        EXPECT_EQ(names, (std::set<std::string>{"data.kiv", "new.gif"})) << c.what;
+    }
 }
 
 // Stored names sorted by the rebuild's rule put "Dup.gif" (entry 2) before

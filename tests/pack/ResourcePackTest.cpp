@@ -9,6 +9,7 @@
 #include "PackBytes.h"
 #include "TempFolder.h"
 #include "pack/FileEngine.h"
+#include "pack/PackStream.h"
 
 namespace tervale::pack {
 namespace {
@@ -179,6 +180,57 @@ TEST_F(ResourcePackTest, AFullPackIsRebuiltInNameOrderWithFiveMoreEntries)
     // The larger directory stays the size of every new pack for the rest of the run.
     engine.ExtractFile(temp / "other.kiv", "x", temp / "x", MissingPack::Create);
     EXPECT_EQ(test::ReadBytes(temp / "other.kiv").size(), 4U + 30U * 281U);
+}
+
+// Stored files larger than the pieces a pack is copied in keep every byte:
+// in an addition that leaves every entry in its place, which also keeps the
+// bytes behind the data that no entry names, and in the rebuild of a full pack.
+TEST_F(ResourcePackTest, FilesLargerThanAPieceAreCopiedByteForByte)
+{
+    const std::vector<std::pair<std::string, Bytes>> files = {
+        {"d.bin", PatternBytes(PieceSize + 1, 1)},
+        {"b.bin", PatternBytes(PieceSize - 1, 2)},
+        {"c.bin", PatternBytes(2 * PieceSize, 3)},
+    };
+    Bytes pack = PackOf(3, files);
+    const Bytes unnamed = PatternBytes(PieceSize + 7, 4);
+    pack.insert(pack.end(), unnamed.begin(), unnamed.end());
+    WriteBytes(temp / "data.kiv", pack);
+    const Bytes a = PatternBytes(3 * PieceSize + 5, 5);
+    WriteBytes(temp / "a.bin", a);
+    ASSERT_EQ(engine.AddFile(temp / "data.kiv", temp / "a.bin", "a.bin").Outcome, PackOutcome::Done);
+
+    const auto stamp = [](Bytes& bytes, std::size_t entry, const std::string& name, std::size_t offset,
+                          std::size_t size) {
+        const std::size_t at = 4 + 281 * entry;
+        const std::string fields = Padded(name) + "03-09-2024" + "04:05:07";
+        std::copy(fields.begin(), fields.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        PutInt32(bytes, at + 273, static_cast<std::int32_t>(offset));
+        PutInt32(bytes, at + 277, static_cast<std::int32_t>(size));
+    };
+    Bytes kept = pack;
+    stamp(kept, 3, "a.bin", pack.size() + 1, a.size());
+    kept.insert(kept.end(), a.begin(), a.end());
+    EXPECT_TRUE(ReadBytes(temp / "data.kiv") == kept);
+
+    // Full now: the next addition rebuilds the pack in name order with five
+    // more entries, the unnamed bytes left behind.
+    const Bytes e = PatternBytes(PieceSize, 6);
+    WriteBytes(temp / "e.bin", e);
+    ASSERT_EQ(engine.AddFile(temp / "data.kiv", temp / "e.bin", "e.bin").Outcome, PackOutcome::Done);
+    const std::vector<std::pair<std::string, Bytes>> sorted = {
+        {"a.bin", a}, files[1], files[2], files[0], {"e.bin", e},
+    };
+    Bytes rebuilt = PackOf(8, sorted);
+    for (std::size_t i = 0; i < 9; ++i) {
+        if (i < sorted.size()) {
+            const RawEntry entry = EntryAt(rebuilt, i);
+            stamp(rebuilt, i, sorted[i].first, static_cast<std::size_t>(entry.offset), sorted[i].second.size());
+        } else {
+            std::fill_n(rebuilt.begin() + static_cast<std::ptrdiff_t>(4 + 281 * i), 255, ' ');
+        }
+    }
+    EXPECT_TRUE(ReadBytes(temp / "data.kiv") == rebuilt);
 }
 
 TEST_F(ResourcePackTest, NulPaddedNamesAreFoundAndRewrittenWithBlanks)
