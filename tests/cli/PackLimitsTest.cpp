@@ -19,6 +19,14 @@
 #include "CliRun.h"
 #include "TempFolder.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TERVALE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TERVALE_ASAN 1
+#endif
+#endif
+
 namespace tervale::test {
 namespace {
 
@@ -118,11 +126,14 @@ struct MeasuredRun {
 // started from this one would begin with this process's size as its peak, so
 // the command is started by a subshell that leaves it running and ends; as a
 // subreaper, this process inherits the command and reaps it, with its usage.
+// The address sanitizer's quarantine, which keeps every freed block resident
+// for a while, is turned off: what is measured is what the command holds.
 MeasuredRun RunCliMeasured(const std::string& arguments)
 {
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     const CliRun started =
-        RunCommandAsIs("(" + std::string(TERVALE_CLI) + " " + arguments + " >/dev/null 2>&1 </dev/null & echo $!)");
+        RunCommandAsIs("(ASAN_OPTIONS=\"$ASAN_OPTIONS:quarantine_size_mb=0:thread_local_quarantine_size_kb=0\" " +
+                       std::string(TERVALE_CLI) + " " + arguments + " >/dev/null 2>&1 </dev/null & echo $!)");
     int status = 0;
     rusage usage{};
     const pid_t reaped = ::wait4(static_cast<pid_t>(std::stol(started.output)), &status, 0, &usage);
@@ -132,6 +143,34 @@ MeasuredRun RunCliMeasured(const std::string& arguments)
     }
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
 }
+
+// Checks a command's peak against the 64 MiB a pack command may take. Under
+// the address sanitizer a command holds some 60 MiB of the sanitizer's own
+// before it does anything (its shadow memory and allocator), so there the
+// bound is on what it takes beyond a command that reads a tiny pack.
+class MemoryBudget {
+public:
+    explicit MemoryBudget(const fs::path& folder)
+    {
+        WriteBytes(folder / "tiny.kiv", PackOf(24, {{"a.gif", {1}}}));
+        m_baseline = RunCliMeasured("pack list " + Quoted(folder / "tiny.kiv")).peakKiB;
+    }
+
+    void Check(const MeasuredRun& run, const std::string& what) const
+    {
+        EXPECT_EQ(run.exitCode, 0) << what;
+#ifdef TERVALE_ASAN
+        EXPECT_LT(run.peakKiB - m_baseline, Budget)
+            << what << ": " << run.peakKiB << " KiB, " << m_baseline << " KiB for a tiny pack";
+#else
+        EXPECT_LT(run.peakKiB, Budget) << what << " (" << m_baseline << " KiB for a tiny pack)";
+#endif
+    }
+
+private:
+    static constexpr long Budget = 64 * 1024; // KiB
+    long m_baseline = 0;
+};
 
 TEST(PackLimitsTest, APackOverTheLimitIsRefusedBeforeAnyWork)
 {
@@ -223,9 +262,10 @@ TEST(PackLimitsTest, AStoredFileOverTheLimitIsRefusedBeforeAnyWork)
 // A stored file of 64 MiB, the most a pack takes, is extracted and added
 // within 64 MiB of memory, byte for byte. Measured as the peak resident memory
 // of the command's own process, not as a time.
-TEST(PackLimitsTest, PackCommandsStayWithinMemory)
+TEST(PackLimitsTest, LargeStoredFilesStayWithinMemory)
 {
     TempFolder temp;
+    const MemoryBudget budget(temp.Path());
     const std::uint64_t large = 64 * MiB;
     constexpr std::int32_t directory = 4 + 25 * 281;
     WriteBytes(temp / "data.kiv",
@@ -236,24 +276,45 @@ TEST(PackLimitsTest, PackCommandsStayWithinMemory)
     AppendLarge(temp / "data.kiv", large, 1);
     AppendLarge(temp / "more.bin", large, 2);
     const std::string pack = Quoted(temp / "data.kiv");
-    constexpr long Budget = 64 * 1024; // KiB
 
-    const MeasuredRun extracted = RunCliMeasured("pack extract " + pack + " BIG.BIN " + Quoted(temp / "out.bin"));
-    EXPECT_EQ(extracted.exitCode, 0);
-    EXPECT_LT(extracted.peakKiB, Budget);
+    budget.Check(RunCliMeasured("pack extract " + pack + " BIG.BIN " + Quoted(temp / "out.bin")), "extract");
     EXPECT_TRUE(HoldsLarge(temp / "out.bin", 0, large, 1));
 
-    const MeasuredRun added = RunCliMeasured("pack add " + pack + " " + Quoted(temp / "more.bin"));
-    EXPECT_EQ(added.exitCode, 0);
-    EXPECT_LT(added.peakKiB, Budget);
+    budget.Check(RunCliMeasured("pack add " + pack + " " + Quoted(temp / "more.bin")), "add");
     EXPECT_EQ(fs::file_size(temp / "data.kiv"), directory + 1000 + 2 * large);
     EXPECT_TRUE(HoldsLarge(temp / "data.kiv", directory + 1000 + large, large, 2));
 
-    const MeasuredRun listed = RunCliMeasured("pack list " + pack + " --json");
-    EXPECT_EQ(listed.exitCode, 0);
-    EXPECT_LT(listed.peakKiB, Budget);
+    budget.Check(RunCliMeasured("pack list " + pack + " --json"), "list");
     const CliRun list = RunCli("pack list " + pack);
     EXPECT_NE(list.output.find("3 of 25 entries used"), std::string::npos) << list.output;
+}
+
+// The largest directory, every name 255 characters long: adding to it when it
+// is full (a rebuild), listing it and extracting from it stay within 64 MiB.
+TEST(PackLimitsTest, TheLargestDirectoryStaysWithinMemory)
+{
+    TempFolder temp;
+    const MemoryBudget budget(temp.Path());
+    constexpr std::int32_t upperBound = 65'533; // full: the addition rebuilds it with one entry more
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (std::int32_t i = 0; i <= upperBound; ++i) {
+        std::string name = std::to_string(upperBound - i);
+        name.resize(255, 'n');
+        files.push_back({name, {static_cast<std::uint8_t>(i)}});
+    }
+    WriteBytes(temp / "data.kiv", PackOf(upperBound, files));
+    files.clear();
+    WriteBytes(temp / "new.gif", {7});
+    const std::string pack = Quoted(temp / "data.kiv");
+
+    budget.Check(RunCliMeasured("pack add " + pack + " " + Quoted(temp / "new.gif")), "add");
+    budget.Check(RunCliMeasured("pack list " + pack + " --json"), "list");
+    std::string last = "0";
+    last.resize(255, 'n');
+    budget.Check(RunCliMeasured("pack extract " + pack + " " + last + " " + Quoted(temp / "out")), "extract");
+    EXPECT_EQ(ReadBytes(temp / "out"), Bytes{static_cast<std::uint8_t>(upperBound)});
+    const CliRun list = RunCli("pack list " + pack);
+    EXPECT_NE(list.output.find("65535 of 65535 entries used"), std::string::npos);
 }
 
 } // namespace

@@ -198,7 +198,7 @@ TEST(HostilePackTest, PacksPastTheBoundsAreRefusedOnEveryPath)
         {"a stored file over 64 MiB",
          HandMadePack(24, {{Padded("big.gif"), "", "", directory + 1, static_cast<std::int32_t>(MaxEntryBytes) + 1}},
                       {}),
-         directory + MaxEntryBytes + 1,
+         DirectorySize(DefaultUpperBound) + MaxEntryBytes + 1,
          "entry 0 (\"big.gif\") in " + pack.string() + " is too large for a resource pack (65 MiB)"},
     };
     for (const auto& c : cases) {
