@@ -336,7 +336,7 @@ TEST_F(BackupTest, ADamagedBackupIsMarkedAndNotRestored)
         EXPECT_EQ(session.host.messages[0].text, message);
         EXPECT_EQ(OnDisk(), before);
         EXPECT_EQ(backup::ListBackups(Data(), Level()).size(), 1U) << "the pair was backed up for nothing";
-        EXPECT_EQ(std::distance(fs::directory_iterator(Levels()), fs::directory_iterator()), 2);
+        EXPECT_EQ(CountEntries(Levels()), 2);
     }
 }
 

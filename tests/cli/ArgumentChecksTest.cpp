@@ -20,7 +20,10 @@ std::vector<std::string> FolderNames(const fs::path& folder)
 {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
+        // A command that read a level leaves the pair's lock file beside it.
+        if (entry.path().extension() != ".lock") {
+            names.push_back(entry.path().filename().string());
+        }
     }
     std::sort(names.begin(), names.end());
     return names;

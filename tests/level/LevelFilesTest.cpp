@@ -268,8 +268,7 @@ TEST_F(LevelFilesTest, ALevelTheUserMayNotWriteOpensForViewingAndIsNotWritten)
         EXPECT_EQ(saved.ok, !c.readOnly) << saved.error;
         if (c.readOnly) {
             EXPECT_NE(saved.error.find("is read-only"), std::string::npos) << saved.error;
-            EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()),
-                      static_cast<std::ptrdiff_t>(present.size()));
+            EXPECT_EQ(CountEntries(folder.Path()), static_cast<std::ptrdiff_t>(present.size()));
             if (c.dat) {
                 EXPECT_EQ(ReadBytes(Dat()), SampleDat());
             }

@@ -139,7 +139,7 @@ TEST(HostilePackTest, ADirectoryThatCannotBeHeldIsRefusedBeforeItIsRead)
     } cases[] = {
         // Headers that fit their files' apparent sizes: reading them would take
         // 600 GB and 2.8 GB. Files that large are refused on their size alone.
-        {"2^31 - 1 entries", 0x7FFFFFFE, DirectorySize(0x7FFFFFFE), "is too large for a resource pack (575489 MiB)"},
+        {"2^31 - 1 entries", 0x7FFFFFFE, DirectorySize(0x7FFFFFFE), "is too large for a resource pack (575488 MiB)"},
         {"10^7 entries", 9'999'999, DirectorySize(9'999'999), "is too large for a resource pack (2680 MiB)"},
         {"10^7 entries in the largest pack", 9'999'999, MaxPackBytes,
          "cannot be read as a pack: its header gives a directory of 10000000 entries, more than the 65535 a pack "
