@@ -9,31 +9,13 @@
 #include "LevelBytes.h"
 #include "LevelSession.h"
 #include "TempFolder.h"
+#include "Unprivileged.h"
 #include "files/SafeWrite.h"
 
 namespace tervale::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs a check as an ordinary user: as root, file permissions stop nothing, so
-// the check runs in a child process that has given up root first.
-int RunUnprivileged(const std::function<int()>& check)
-{
-    if (::geteuid() != 0) {
-        return check();
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
-            ::_exit(100);
-        }
-        ::_exit(check());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
-}
 
 class SafeSaveTest : public ::testing::Test {
 protected:
