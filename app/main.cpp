@@ -15,7 +15,6 @@
 #include "shell/ProgramFolder.h"
 #include "shell/WindowSystemStart.h"
 #include "startup/FontSetUp.h"
-#include "startup/LargePageHeap.h"
 #include "startup/PicturePreload.h"
 #include "style/CachingStyle.h"
 
@@ -51,7 +50,6 @@ void QuitOnFirstPaint(tervale::app::MainModule& editor)
 
 int main(int argc, char** argv)
 {
-    tervale::app::UseLargePagesForHeap();
     tervale::app::StartFontSetUp();
     std::optional<tervale::app::WindowSystemStartGuard> guard(std::in_place);
     QApplication application(argc, argv);
@@ -66,8 +64,7 @@ int main(int argc, char** argv)
     tervale::app::CopyFirstRunPack(folders.Program, Beside(executableFolder, "data.kiv"));
     tervale::app::PreloadPictures(tervale::app::StartUpPictures(folders.Program));
 
-    // On the heap rather than the stack: the program's state is large, and the
-    // heap's pages come in larger steps (see UseLargePagesForHeap).
+    // On the heap rather than the stack: the program's state is large.
     const auto editor = std::make_unique<tervale::app::MainModule>(
         folders, std::make_unique<tervale::registry::WineRegistry>(tervale::registry::WineRegistry::FromEnvironment()));
     if (QCoreApplication::arguments().contains(QLatin1String(QuitAfterFirstPaint))) {

@@ -1,5 +1,7 @@
-// LoadLevel + SaveLevel against reading and writing the same bytes raw. Both
-// sides flush what they write to disk.
+// LoadLevel + SaveLevel against the least a crash-safe save of the same pair
+// must do: read both files, write each to a temporary, flush it, rename it
+// over the old, and flush the folder. A raw read and write in place, which
+// promises nothing after a crash, is measured too, for comparison.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -75,12 +77,36 @@ void BM_RawReadWrite(benchmark::State& run)
     const fs::path hdr = folder.Path() / "levl2001.HDR";
     for (auto _ : run) {
         const auto datBytes = ReadFile(dat, level::dat::FileSize);
-        const auto hdrBytes = ReadFile(hdr, 96);
+        const auto hdrBytes = ReadFile(hdr, 120);
         WriteFile(dat, datBytes, true);
         WriteFile(hdr, hdrBytes, true);
     }
 }
 BENCHMARK(BM_RawReadWrite)->Unit(benchmark::kMicrosecond);
+
+// The durable minimum: after a crash at any moment each file is either
+// wholly old or wholly new.
+void BM_DurableReadWrite(benchmark::State& run)
+{
+    Folder folder;
+    MakePair(folder.Path());
+    const fs::path dat = folder.Path() / "levl2001.DAT";
+    const fs::path hdr = folder.Path() / "levl2001.HDR";
+    const fs::path datTemporary = folder.Path() / ".levl2001.DAT.new";
+    const fs::path hdrTemporary = folder.Path() / ".levl2001.HDR.new";
+    for (auto _ : run) {
+        const auto datBytes = ReadFile(dat, level::dat::FileSize);
+        const auto hdrBytes = ReadFile(hdr, 120);
+        WriteFile(datTemporary, datBytes, true);
+        WriteFile(hdrTemporary, hdrBytes, true);
+        benchmark::DoNotOptimize(::rename(datTemporary.c_str(), dat.c_str()));
+        benchmark::DoNotOptimize(::rename(hdrTemporary.c_str(), hdr.c_str()));
+        const int fd = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+BENCHMARK(BM_DurableReadWrite)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadSave(benchmark::State& run)
 {

@@ -1,7 +1,9 @@
 #pragma once
 
 // Sets each benchmark against its floor from the same run and prints the
-// ratios with their targets after the table.
+// ratios with their targets after the table. A ratio may first take away
+// another benchmark's time from the measured one: the editor's rows are set
+// against the toolkit's own cost for the same kind of event that way.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,6 +19,9 @@ struct RatioTarget {
     std::string measured;
     std::string floor;
     double target;
+    // A benchmark whose time is taken from the measured one before dividing
+    // (empty: none).
+    std::string subtract = {};
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -51,10 +56,13 @@ public:
         for (const RatioTarget& ratio : m_ratios) {
             const auto a = m_times.find(ratio.measured);
             const auto b = m_times.find(ratio.floor);
-            if (a == m_times.end() || b == m_times.end() || b->second <= 0) {
+            const auto less = ratio.subtract.empty() ? m_times.end() : m_times.find(ratio.subtract);
+            if (a == m_times.end() || b == m_times.end() || b->second <= 0 ||
+                (!ratio.subtract.empty() && less == m_times.end())) {
                 continue;
             }
-            const double value = a->second / b->second;
+            const double own = a->second - (less == m_times.end() ? 0.0 : less->second);
+            const double value = own / b->second;
             if (ratio.target <= 0) {
                 // A ratio shown for what it tells about the others, with no target of its own.
                 std::printf("%-56s %10.4f %10s\n", ratio.label, value, "-");

@@ -191,8 +191,3 @@ FetchReply FetchHttps(const std::string& url, const FetchLimits& limits)
 }
 
 } // namespace tervale::app
-
-void tervale_fetch_https(const char* url, const tervale::app::FetchLimits* limits, tervale::app::FetchReply* reply)
-{
-    *reply = tervale::app::FetchHttps(url, *limits);
-}

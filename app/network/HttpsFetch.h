@@ -5,9 +5,8 @@
 
 #include <QUrl>
 
-// The editor's only use of the network, built as a library of its own that the
-// editor loads when it first fetches something: Qt's network library and the
-// nine it brings would otherwise be loaded and set up at every start.
+// The editor's only use of the network: fetching a small resource for the
+// update check.
 namespace tervale::app {
 
 struct FetchLimits {
@@ -41,8 +40,3 @@ FetchReply FetchHttps(const std::string& url, const FetchLimits& limits);
 bool IsFetchable(const QUrl& url, bool allowLoopbackHttp);
 
 } // namespace tervale::app
-
-// The entry the editor looks up by name once it has loaded the library.
-extern "C" {
-void tervale_fetch_https(const char* url, const tervale::app::FetchLimits* limits, tervale::app::FetchReply* reply);
-}

@@ -8,30 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "CommandRun.h"
-#include "LevelBytes.h"
+#include "EditorSandbox.h"
 #include "TempFolder.h"
-#include "TextFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using tervale::test::ReadBytes;
-using tervale::test::WriteText;
 
-using EditorRun = tervale::test::CliRun;
-
-// exitCode is -1 when the program did not exit by itself.
-EditorRun RunEditor(const fs::path& editor, const std::string& environment)
-{
-    // A program that never quits is ended after a minute and reported as such.
-    EditorRun run = tervale::test::RunCommandAsIs("env -u WAYLAND_DISPLAY " + environment + " timeout -s KILL 60 '" +
-                                                  editor.string() + "' --quit-after-first-paint 2>&1");
-    if (run.exitCode == 137) {
-        run.exitCode = -1;
-    }
-    return run;
-}
+using tervale::test::EditorSandbox;
 
 // Every file of a folder with its bytes.
 std::map<std::string, std::vector<std::uint8_t>> Contents(const fs::path& folder)
@@ -48,31 +33,17 @@ std::map<std::string, std::vector<std::uint8_t>> Contents(const fs::path& folder
 TEST(QuitAfterFirstPaintTest, TheEditorEndsOnceTheLevelIsPaintedAndWritesNothing)
 {
     tervale::test::TempFolder temp;
-    const fs::path prefix = temp / "prefix";
-    const fs::path game = prefix / "drive_c" / "game";
     const fs::path program = temp / "program";
-    fs::create_directories(game / "levels");
-    fs::create_directories(prefix / "dosdevices");
-    fs::create_directories(program);
-    fs::create_directory_symlink("../drive_c", prefix / "dosdevices" / "c:");
-    WriteText(prefix / "system.reg", "WINE REGISTRY Version 2\n"
-                                     ";; All keys relative to \\\\Machine\n"
-                                     "\n"
-                                     "[Software\\\\Quillfen Productions Ltd\\\\Quarrow: The Beginning] 1700000000\n"
-                                     "\"InstallPath\"=\"C:\\\\game\\\\\"\n");
-    WriteText(game / "d3dquarr.exe", "MZ");
-    tervale::test::WriteBytes(game / "levels" / "levl2001.DAT", tervale::test::SampleDat());
-    tervale::test::WriteBytes(game / "levels" / "levl2001.HDR", tervale::test::SampleHdr());
-    WriteText(program / "tervale.cfg", "[SECTION=OPTIONS]\r\nPATH=" + game.string() + "\r\n[EOS]\r\n");
+    const EditorSandbox sandbox(temp.Path(), program);
     // The program folder is the executable's own.
     fs::copy_file(TERVALE_APP, program / "tervale");
-    const std::string environment = "QT_QPA_PLATFORM=offscreen WINEPREFIX='" + prefix.string() + "'";
+    const std::string environment = sandbox.Environment();
 
     // The first start makes the catalogue and lists the level as recent.
-    EditorRun run = RunEditor(program / "tervale", environment);
+    tervale::test::CliRun run = EditorSandbox::RunToFirstPaint(program / "tervale", environment);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const auto settled = Contents(temp.Path());
-    run = RunEditor(program / "tervale", environment);
+    run = EditorSandbox::RunToFirstPaint(program / "tervale", environment);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     // No window layout, no last session, no autosave: nothing of an exit.
     EXPECT_EQ(Contents(temp.Path()), settled);
