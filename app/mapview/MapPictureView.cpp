@@ -162,7 +162,16 @@ void MapPictureView::PointerEdit(const std::function<void()>& edit)
 {
     // A brush stroke changes the picture at every move: painting the change
     // at once, within the pointer's event, spares the round trip of a posted
-    // update through the event loop, which costs more than the paint itself.
+    // update through the event loop, which on Qt's offscreen platform costs
+    // more than the paint itself. On X11 (xcb under Xvfb, measured with
+    // bench/PointerStroke.cpp) a posted update gains nothing back: Qt folds
+    // the moves that queue up before the editor reads them, so each move it
+    // handles has a pass of the loop to itself and update() paints as often
+    // as repaint() does. At 125 and at 1000 moves a second both showed a move
+    // 0.5-0.75 ms after it was sent (95% within 1.3 ms), were still within
+    // 2 ms of the last move and took the same CPU per move within the noise
+    // (0.35-0.9 ms, of which this paint is about 3%); a burst of 500 moves in
+    // 10 ms reached the editor as 4 or 5 either way, still 4-6 ms after.
     ++m_pointerEdits;
     edit();
     --m_pointerEdits;
