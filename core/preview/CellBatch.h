@@ -239,8 +239,10 @@ __attribute__((always_inline)) inline void SetUpCells(const CellGrid& grid, std:
     };
     const I32x8 area0 = cross(b, c);
     const I32x8 area1 = cross(c, d);
+    // A wide cell's areas may wrap in 32 bits: only Draw, in 64 bits, tells
+    // whether it faces away.
     const I32x8 front = (area0 > 0) & (area1 > 0);
-    const I32x8 back = (area0 <= 0) & (area1 <= 0);
+    const I32x8 back = (area0 <= 0) & (area1 <= 0) & ~wide;
     const I32x8 split = large | ~(front | back);
     // Each triangle's own box, as Draw finds it; Draw would fill a triangle
     // in one colour where it is not large (or draw nothing, facing away).
