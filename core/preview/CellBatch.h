@@ -239,8 +239,10 @@ __attribute__((always_inline)) inline void SetUpCells(const CellGrid& grid, std:
     };
     const I32x8 area0 = cross(b, c);
     const I32x8 area1 = cross(c, d);
+    // A wide cell's areas may wrap in 32 bits: only Draw, in 64 bits, tells
+    // whether it faces away.
     const I32x8 front = (area0 > 0) & (area1 > 0);
-    const I32x8 back = (area0 <= 0) & (area1 <= 0);
+    const I32x8 back = (area0 <= 0) & (area1 <= 0) & ~wide;
     const I32x8 split = large | ~(front | back);
     // Each triangle's own box, as Draw finds it; Draw would fill a triangle
     // in one colour where it is not large (or draw nothing, facing away).
@@ -266,29 +268,15 @@ __attribute__((always_inline)) inline void SetUpCells(const CellGrid& grid, std:
     SetFirstEdges(a, b, c, start, out);
     SetEdge(c, d, start.x, start.y, start.rows, out, 3);
     SetEdge(d, a, start.x, start.y, start.rows, out, 4);
-    // A fill's quad takes one division for both triangles and works both
-    // from its box; a triangle filled as Draw would fill it takes its own
-    // area's inverse and is worked from its own box.
-    const F32x8 area0Real = ToReal(area0);
-    const F32x8 area1Real = ToReal(area1);
-    const F32x8 inverse = 1.0F / (area0Real * area1Real);
-    const auto pickReal = [splitFill](F32x8 yes, F32x8 no) __attribute__((always_inline))
-    {
-        return BitCast<F32x8>(Pick(splitFill, BitCast<I32x8>(yes), BitCast<I32x8>(no)));
-    };
-    const I32x8 originX0 = Pick(splitFill, box0.minX, box.minX);
-    const I32x8 originY0 = Pick(splitFill, box0.minY, box.minY);
-    const I32x8 originX1 = Pick(splitFill, box1.minX, box.minX);
-    const I32x8 originY1 = Pick(splitFill, box1.minY, box.minY);
-    StoreLanes(out.depthOriginX[0], originX0);
-    StoreLanes(out.depthOriginY[0], originY0);
-    StoreLanes(out.depthOriginX[1], originX1);
-    StoreLanes(out.depthOriginY[1], originY1);
+    // Each triangle's inverse distance is worked from its own box with its
+    // own area's inverse, as drawing the triangle alone works it.
     const I32x8 scale = zero + SubPixel;
-    SetDepth(a, b, c, pickReal(1.0F / area0Real, area1Real * inverse), Times(originX0, scale), Times(originY0, scale),
-             out, 0);
-    SetDepth(a, c, d, pickReal(1.0F / area1Real, area0Real * inverse), Times(originX1, scale), Times(originY1, scale),
-             out, 1);
+    StoreLanes(out.depthOriginX[0], box0.minX);
+    StoreLanes(out.depthOriginY[0], box0.minY);
+    StoreLanes(out.depthOriginX[1], box1.minX);
+    StoreLanes(out.depthOriginY[1], box1.minY);
+    SetDepth(a, b, c, 1.0F / ToReal(area0), Times(box0.minX, scale), Times(box0.minY, scale), out, 0);
+    SetDepth(a, c, d, 1.0F / ToReal(area1), Times(box1.minX, scale), Times(box1.minY, scale), out, 1);
 }
 
 } // namespace tervale::preview::fill

@@ -50,9 +50,9 @@ constexpr std::size_t BatchCells = 8;
 // Small quads set up for FillQuadLanes, each field a lane per quad: the box
 // of pixels, each edge's value at the first pixel of the first row drawn
 // (bias included) and its steps, each triangle's inverse distance at the
-// pixel it is worked from (its origin: the quad's box's first pixel, or the
-// triangle's own box's where it is drawn as the triangle alone would be) and
-// its steps, and each triangle's colour.
+// pixel it is worked from (its origin: the first pixel of the triangle's own
+// box, as the triangle alone is drawn) and its steps, and each triangle's
+// colour.
 struct QuadBatch {
     std::int32_t minX[BatchCells], maxX[BatchCells], minY[BatchCells], fromY[BatchCells], toY[BatchCells];
     std::int32_t edgeRow[5][BatchCells], edgeStepX[5][BatchCells], edgeStepY[5][BatchCells];
@@ -228,11 +228,13 @@ __attribute__((always_inline)) inline void FillQuad(const RasterVertex& a, const
                                          {a, b, startX, startY},
                                          {c, d, startX, startY},
                                          {d, a, startX, startY}};
-    // One division for both triangles.
-    const float inverse = 1.0F / (static_cast<float>(area[0]) * static_cast<float>(area[1]));
-    const Gradient<float> depth[2] = {
-        DepthGradient<float>(a, b, c, static_cast<float>(area[1]) * inverse, startX, startY),
-        DepthGradient<float>(a, c, d, static_cast<float>(area[0]) * inverse, startX, startY)};
+    // Each triangle's inverse distance is worked from its own box's first
+    // pixel with its own area, as drawing the triangle alone works it.
+    const PixelOrigin origin[2] = {OriginOf(a, b, c), OriginOf(a, c, d)};
+    const Gradient<float> depth[2] = {DepthGradient<float>(a, b, c, 1.0F / static_cast<float>(area[0]),
+                                                           origin[0].x * SubPixel, origin[0].y * SubPixel),
+                                      DepthGradient<float>(a, c, d, 1.0F / static_cast<float>(area[1]),
+                                                           origin[1].x * SubPixel, origin[1].y * SubPixel)};
     const std::uint32_t colour[2] = {colour0, colour1};
     const int columns = box.maxX - box.minX + 1;
     const int padded = (columns + Lanes - 1) / Lanes * Lanes;
@@ -253,8 +255,8 @@ __attribute__((always_inline)) inline void FillQuad(const RasterVertex& a, const
             one.depthStart[t][0] = depth[t].atStart;
             one.depthStepX[t][0] = depth[t].stepX;
             one.depthStepY[t][0] = depth[t].stepY;
-            one.depthOriginX[t][0] = box.minX;
-            one.depthOriginY[t][0] = box.minY;
+            one.depthOriginX[t][0] = origin[t].x;
+            one.depthOriginY[t][0] = origin[t].y;
             one.colour[t][0] = colour[t];
         }
         FillQuadLanes(one, 0, target);
@@ -267,14 +269,14 @@ __attribute__((always_inline)) inline void FillQuad(const RasterVertex& a, const
             steps.edge[e][column] = edges[e].stepX * k;
         }
         for (std::size_t t = 0; t < 2; ++t) {
-            steps.depth[t][column] = static_cast<float>(k) * depth[t].stepX;
+            steps.depth[t][column] = static_cast<float>(k + box.minX - origin[t].x) * depth[t].stepX;
         }
     }
     for (int py = box.fromY; py <= box.toY; ++py) {
         const int rows = py - box.minY;
         const std::int32_t w[5] = {edges[0].AtRow(rows), edges[1].AtRow(rows), edges[2].AtRow(rows),
                                    edges[3].AtRow(rows), edges[4].AtRow(rows)};
-        const float z[2] = {depth[0].AtRow(rows), depth[1].AtRow(rows)};
+        const float z[2] = {depth[0].AtRow(py - origin[0].y), depth[1].AtRow(py - origin[1].y)};
         const std::size_t rowStart = static_cast<std::size_t>(py) * target.width + static_cast<std::size_t>(box.minX);
         for (int k = 0; k < columns; ++k) {
             ShadeQuad(w, z[0], z[1], steps, k, colour[0], colour[1],

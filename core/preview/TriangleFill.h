@@ -86,6 +86,18 @@ struct PixelBox {
     int fromY, toY;
 };
 
+// The first pixel of the box of a triangle's corners, cut to the picture:
+// where its inverse distance and colour are worked from.
+struct PixelOrigin {
+    std::int32_t x, y;
+};
+
+inline PixelOrigin OriginOf(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c)
+{
+    const auto firstPixel = [](std::int32_t low) { return std::max((low + SubPixel - 1) >> SubPixelBits, 0); };
+    return {firstPixel(std::min({a.X, b.X, c.X})), firstPixel(std::min({a.Y, b.Y, c.Y}))};
+}
+
 struct Target {
     std::uint32_t* pixels;
     float* depth;
@@ -201,7 +213,11 @@ void FillSpans(const Edge<Int> (&edges)[3], const Gradient<Real>& depth, const F
             ++px;
         }
         const auto skipped = static_cast<std::uint32_t>(px - box.minX);
-        float z = static_cast<float>(depth.AtRow(py - box.minY) + depth.stepX * static_cast<Real>(skipped));
+        // The inverse distance of each pixel from its own column, as FillBox
+        // works it, not added up along the run: each pixel's value is then
+        // the same whichever way it is drawn.
+        const auto rowZ = static_cast<float>(depth.AtRow(py - box.minY));
+        auto column = static_cast<float>(skipped);
         std::uint32_t r = rowRed + red.stepX * skipped;
         std::uint32_t g = rowGreen + green.stepX * skipped;
         std::uint32_t bl = rowBlue + blue.stepX * skipped;
@@ -212,6 +228,7 @@ void FillSpans(const Edge<Int> (&edges)[3], const Gradient<Real>& depth, const F
         // a relief, near and far surfaces alternate in no pattern.
         for (; px <= box.maxX && (w0 | w1 | w2) >= 0; ++px) {
             const auto x = static_cast<std::size_t>(px);
+            const float z = rowZ + column * depthStepX;
             const float stored = depthRow[x];
             const bool nearer = z > stored;
             const std::uint32_t pixel = 0xFF000000U | (r >> 16U) << 16U | (g >> 16U) << 8U | bl >> 16U;
@@ -223,7 +240,7 @@ void FillSpans(const Edge<Int> (&edges)[3], const Gradient<Real>& depth, const F
             w0 += e0.stepX;
             w1 += e1.stepX;
             w2 += e2.stepX;
-            z += depthStepX;
+            column += 1.0F;
         }
         row0 += e0.stepY;
         row1 += e1.stepY;

@@ -72,8 +72,10 @@ public:
 
     // A triangle whose corners run clockwise on the picture (a front face);
     // one running the other way is a back face and draws nothing. Colour and
-    // depth are interpolated across it. A pixel whose centre lies on an edge
-    // shared by two triangles belongs to exactly one of them.
+    // depth are interpolated across it, each pixel's from its own row and
+    // column in the triangle's box, whichever way it is drawn (the tests'
+    // ReferenceRaster.h states the rule). A pixel whose centre lies on an
+    // edge shared by two triangles belongs to exactly one of them.
     void Draw(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);
     // The triangles (a, b, c) and (a, c, d), which share the edge from a to
     // c, as Draw draws them; where both are small, in one pass over their
