@@ -105,10 +105,17 @@ std::string CrLf()
 std::string StripNul(std::string_view text)
 {
     std::string result;
-    result.reserve(text.size());
-    for (const char c : text) {
-        if (c != '\0') {
-            result += c;
+    // Most texts are a name padded with NULs: no NUL before the padding, so
+    // the name is taken whole rather than character by character.
+    const std::size_t firstNul = text.find('\0');
+    if (text.find_first_not_of('\0', firstNul) == std::string_view::npos) {
+        result.assign(text.substr(0, firstNul));
+    } else {
+        result.reserve(text.size());
+        for (const char c : text) {
+            if (c != '\0') {
+                result += c;
+            }
         }
     }
     const std::size_t last = result.find_last_not_of(' ');

@@ -258,7 +258,8 @@ TEST(TextFileTest, StripNulAndCrLf)
 {
     using namespace std::string_literals;
     const std::pair<std::string, std::string> cases[] = {
-        {"AB\0C  "s, "ABC"}, {"\0 \0 "s, ""}, {"", ""}, {"A\t "s, "A\t"}, {" A"s, " A"}, {"A \0"s, "A"},
+        {"AB\0C  "s, "ABC"},         {"\0 \0 "s, ""},     {"", ""}, {"A\t "s, "A\t"}, {" A"s, " A"}, {"A \0"s, "A"},
+        {"B.GIF\0\0\0\0"s, "B.GIF"}, {"A\0B\0\0"s, "AB"},
     };
     for (const auto& [text, stripped] : cases) {
         EXPECT_EQ(files::StripNul(text), stripped);
