@@ -13,7 +13,6 @@
 #include "level/PairLock.h"
 #include "level/PairWrite.h"
 #include "level/SaveJournal.h"
-#include "shell/NumberText.h"
 
 namespace tervale::level {
 namespace fs = std::filesystem;
@@ -34,20 +33,14 @@ fs::path WithExtension(const fs::path& found, const std::string& extension)
     return found.parent_path() / (found.stem().string() + extension);
 }
 
-// Sets the progress text of the height read for each cell in file order, but
-// only when the text changes; a text is built only to be shown.
+// Sets the progress text of the height read as the cells, read in file
+// order, pass each tenth. Cell (x, y) is at (128x + y) / 16384 of the way,
+// shown as a whole percentage; those run through every whole number from 1
+// to 101, so the texts are those of 10 % to 100 %, each once.
 void ReportHeightProgress(const std::string& path, shell::Host& host)
 {
-    long long shown = -1;
-    for (int x = 1; x <= HeightMap::Size; ++x) {
-        for (int y = 1; y <= HeightMap::Size; ++y) {
-            const auto percent = static_cast<long long>(shell::RoundHalfEven((x * 128.0 + y) / 16384.0 * 100.0));
-            if (percent % 10 != 0 || percent == shown) {
-                continue;
-            }
-            host.SetStatusText("Loading " + path + " (" + std::to_string(percent) + " %)...");
-            shown = percent;
-        }
+    for (int percent = 10; percent <= 100; percent += 10) {
+        host.SetStatusText("Loading " + path + " (" + std::to_string(percent) + " %)...");
     }
 }
 
