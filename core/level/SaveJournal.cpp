@@ -15,12 +15,16 @@
 #include "level/DatFormat.h"
 #include "level/PairLock.h"
 
+#include <xxhash.h>
+
 namespace tervale::level {
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view Magic = "TERVALE SAVE JOURNAL 2\n";
+constexpr std::string_view Magic = "TERVALE SAVE JOURNAL 3\n";
+// The second version is the third's layout with the old fingerprint.
+constexpr std::string_view MagicVersion2 = "TERVALE SAVE JOURNAL 2\n";
 // Journals of the first version named the new .DAT's temporary by path alone.
 constexpr std::string_view MagicVersion1 = "TERVALE SAVE JOURNAL 1\n";
 // The whole old .HDR of a restore rides in the journal; a backup holds at most this much.
@@ -140,18 +144,19 @@ bool DecodeVersion1(Reader& reader, SaveJournal& journal)
 
 std::optional<SaveJournal> DecodeJournal(std::span<const std::uint8_t> bytes)
 {
-    const bool version1 = StartsWith(bytes, MagicVersion1);
-    if (bytes.size() < Magic.size() + 8 || (!version1 && !StartsWith(bytes, Magic))) {
+    SaveJournal journal;
+    journal.version = StartsWith(bytes, Magic) ? 3 : StartsWith(bytes, MagicVersion2) ? 2 : 1;
+    const bool version1 = journal.version == 1;
+    if (bytes.size() < Magic.size() + 8 || (version1 && !StartsWith(bytes, MagicVersion1))) {
         return std::nullopt;
     }
     const auto body = bytes.first(bytes.size() - 8);
     Reader check(bytes.last(8));
     std::uint64_t hash = 0;
-    if (!check.Number(hash) || hash != HashBytes(body)) {
+    if (!check.Number(hash) || hash != journal.Hash(body)) {
         return std::nullopt;
     }
     Reader reader(body.subspan(Magic.size()));
-    SaveJournal journal;
     if (version1) {
         return DecodeVersion1(reader, journal) ? std::optional(journal) : std::nullopt;
     }
@@ -170,11 +175,12 @@ std::optional<SaveJournal> DecodeJournal(std::span<const std::uint8_t> bytes)
     return journal;
 }
 
-bool FileHasBytes(const fs::path& path, std::uint64_t size, std::uint64_t hash)
+// Whether a file holds the bytes of the given size and fingerprint (the journal's kind).
+bool FileHasBytes(const fs::path& path, std::uint64_t size, std::uint64_t hash, const SaveJournal& journal)
 {
     const files::FileBytes file =
         files::ReadFilePrefix(path, static_cast<std::size_t>(size) + 1, files::OpenMode::ReadOnly);
-    return file.ok && file.bytes.size() == size && HashBytes(file.bytes) == hash;
+    return file.ok && file.bytes.size() == size && journal.Hash(file.bytes) == hash;
 }
 
 void SyncFolderOf(const fs::path& file)
@@ -189,7 +195,8 @@ void SyncFolderOf(const fs::path& file)
 
 // The new file a save left waiting beside target, when it is exactly the one
 // that save made and still holds what the journal says; else an empty path.
-fs::path CheckedTemporary(const fs::path& target, const WaitingFile& waiting, const fs::path& dat)
+fs::path CheckedTemporary(const fs::path& target, const WaitingFile& waiting, const fs::path& dat,
+                          const SaveJournal& journal)
 {
     if (waiting.name.empty() || (waiting.device == 0 && waiting.inode == 0) ||
         !files::AtomicFile::IsTemporaryOf(target, waiting.name)) {
@@ -200,7 +207,7 @@ fs::path CheckedTemporary(const fs::path& target, const WaitingFile& waiting, co
     std::vector<std::uint8_t> bytes;
     if (!file.problem.empty() || file.device != waiting.device || file.inode != waiting.inode ||
         file.size != waiting.size || !files::ReadOwnFile(file, static_cast<std::size_t>(waiting.size), bytes) ||
-        HashBytes(bytes) != waiting.hash) {
+        journal.Hash(bytes) != waiting.hash) {
         return {};
     }
     return path;
@@ -215,7 +222,7 @@ std::string RollBackHeader(const fs::path& hdr, const SaveJournal& journal)
         return error ? error.message() : std::string();
     }
     if (journal.headerWrite == SaveJournal::HeaderWrite::Whole) {
-        if (FileHasBytes(hdr, journal.oldHdrBytes.size(), HashBytes(journal.oldHdrBytes))) {
+        if (FileHasBytes(hdr, journal.oldHdrBytes.size(), journal.Hash(journal.oldHdrBytes), journal)) {
             return {};
         }
         return files::WriteWholeFile(hdr, journal.oldHdrBytes);
@@ -251,14 +258,14 @@ Progress FindProgress(const fs::path& dat, const fs::path& hdr, const SaveJourna
     Progress progress;
     progress.datTarget = files::AtomicFile(dat).Target();
     progress.hdrTarget = files::AtomicFile(hdr).Target();
-    progress.datInPlace = FileHasBytes(progress.datTarget, journal.newDat.size, journal.newDat.hash);
+    progress.datInPlace = FileHasBytes(progress.datTarget, journal.newDat.size, journal.newDat.hash, journal);
     if (!progress.datInPlace) {
-        progress.datWaiting = CheckedTemporary(progress.datTarget, journal.newDat, dat);
+        progress.datWaiting = CheckedTemporary(progress.datTarget, journal.newDat, dat, journal);
     }
     if (journal.headerWrite == SaveJournal::HeaderWrite::Whole) {
-        progress.hdrInPlace = FileHasBytes(progress.hdrTarget, journal.newHdr.size, journal.newHdr.hash);
+        progress.hdrInPlace = FileHasBytes(progress.hdrTarget, journal.newHdr.size, journal.newHdr.hash, journal);
         if (!progress.hdrInPlace) {
-            progress.hdrWaiting = CheckedTemporary(progress.hdrTarget, journal.newHdr, dat);
+            progress.hdrWaiting = CheckedTemporary(progress.hdrTarget, journal.newHdr, dat, journal);
         }
     }
     return progress;
@@ -331,8 +338,8 @@ std::string SettleJournal(const fs::path& dat, const fs::path& hdr)
         outcome = "rolled back the interrupted save of " + name + " (the new level was not complete)";
     }
     // What is left of the save's own temporaries; others are no concern of this journal's.
-    for (const fs::path& waiting : {CheckedTemporary(progress.datTarget, journal->newDat, dat),
-                                    CheckedTemporary(progress.hdrTarget, journal->newHdr, dat)}) {
+    for (const fs::path& waiting : {CheckedTemporary(progress.datTarget, journal->newDat, dat, *journal),
+                                    CheckedTemporary(progress.hdrTarget, journal->newHdr, dat, *journal)}) {
         if (!waiting.empty()) {
             ::unlink(waiting.c_str());
         }
@@ -350,11 +357,21 @@ fs::path JournalPath(const fs::path& dat)
 
 std::uint64_t HashBytes(std::span<const std::uint8_t> bytes)
 {
+    return XXH3_64bits(bytes.data(), bytes.size());
+}
+
+std::uint64_t OldHashBytes(std::span<const std::uint8_t> bytes)
+{
     std::uint64_t hash = 14695981039346656037ull; // FNV-1a
     for (const std::uint8_t byte : bytes) {
         hash = (hash ^ byte) * 1099511628211ull;
     }
     return hash;
+}
+
+std::uint64_t SaveJournal::Hash(std::span<const std::uint8_t> bytes) const
+{
+    return version >= 3 ? HashBytes(bytes) : OldHashBytes(bytes);
 }
 
 std::string WriteJournal(const fs::path& dat, const SaveJournal& journal)

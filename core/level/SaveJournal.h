@@ -36,6 +36,9 @@ struct WaitingFile {
 // old file in the journal to roll back to.
 struct SaveJournal {
     enum class HeaderWrite { OwnedBytes, Whole };
+    // Journals of versions 1 and 2 fingerprint bytes with OldHashBytes, those
+    // of version 3 (written now) with HashBytes.
+    int version = 3;
     HeaderWrite headerWrite = HeaderWrite::OwnedBytes;
     bool hdrExisted = false;
     std::uint64_t oldHdrSize = 0;
@@ -44,13 +47,21 @@ struct SaveJournal {
     std::array<std::uint8_t, hdr::OwnedSize> newHdrBytes{}; // OwnedBytes
     WaitingFile newHdr;                                     // Whole
     WaitingFile newDat;
+
+    // The fingerprint of bytes as this journal keeps them.
+    std::uint64_t Hash(std::span<const std::uint8_t> bytes) const;
 };
 
 // The journal of the pair whose .DAT is dat: ".NAME.DAT.save-journal" beside it.
 std::filesystem::path JournalPath(const std::filesystem::path& dat);
 
-// The fingerprint the journal keeps of the new files' bytes.
+// The fingerprint a journal keeps of the new files' bytes: 64 bits of XXH3,
+// which reads the bytes many at a time (the level's 192 KB in tens of
+// microseconds).
 std::uint64_t HashBytes(std::span<const std::uint8_t> bytes);
+// The fingerprint journals of the first two versions kept (FNV-1a, a byte
+// at a time); they are still settled.
+std::uint64_t OldHashBytes(std::span<const std::uint8_t> bytes);
 
 // Writes the journal in one replacement, flushed; the reason on failure. A
 // journal path that holds anything but an ordinary file of the editor's (a

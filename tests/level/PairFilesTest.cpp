@@ -68,8 +68,8 @@ void WriteVersion1Journal(const fs::path& dat, const fs::path& temporary, const 
     const std::string name = temporary.string();
     bytes(Bytes(name.begin(), name.end()));
     number(newDat.size());
-    number(level::HashBytes(newDat));
-    number(level::HashBytes(out));
+    number(level::OldHashBytes(newDat));
+    number(level::OldHashBytes(out));
     WriteBytes(level::JournalPath(dat), out);
 }
 
@@ -182,6 +182,52 @@ TEST(PairFilesTest, PlantedJournalsAndTemporariesNeverLeadOutsideThePair)
         EXPECT_EQ(ReadBytes(f.victim), f.planted);
         EXPECT_EQ(std::distance(fs::directory_iterator(f.outside), fs::directory_iterator()), 1);
     }
+}
+
+// A journal of the second version, as the previous release wrote it (the
+// same fields, fingerprinted with FNV-1a), left by a save killed before its
+// rename: the next load still finishes that save.
+TEST(PairFilesTest, AJournalOfTheSecondVersionIsStillCompleted)
+{
+    Fixture f;
+    const fs::path temporary = f.levels / TemporaryName(EndedProcess());
+    WriteBytes(temporary, f.planted);
+    struct stat info {};
+    ASSERT_EQ(::stat(temporary.c_str(), &info), 0);
+    const std::string magic = "TERVALE SAVE JOURNAL 2\n";
+    Bytes out(magic.begin(), magic.end());
+    const auto number = [&](std::uint64_t value) {
+        for (int i = 0; i < 8; ++i) {
+            out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        }
+    };
+    const auto bytes = [&](const Bytes& data) {
+        number(data.size());
+        out.insert(out.end(), data.begin(), data.end());
+    };
+    number(0); // the .HDR's owned bytes written in place
+    number(1);
+    number(f.oldHdr.size());
+    bytes(Bytes(f.oldHdr.begin() + 88, f.oldHdr.begin() + 96));
+    bytes(Bytes(8, 1));
+    bytes({}); // no .HDR waiting
+    for (int i = 0; i < 4; ++i) {
+        number(0);
+    }
+    const std::string name = temporary.filename().string();
+    bytes(Bytes(name.begin(), name.end()));
+    number(static_cast<std::uint64_t>(info.st_dev));
+    number(static_cast<std::uint64_t>(info.st_ino));
+    number(f.planted.size());
+    number(level::OldHashBytes(f.planted));
+    number(level::OldHashBytes(out));
+    WriteBytes(f.journal, out);
+
+    EXPECT_EQ(level::RecoverInterruptedSave(f.dat, f.hdr).rfind("completed", 0), 0u);
+    EXPECT_EQ(ReadBytes(f.dat), f.planted);
+    const Bytes hdr = ReadBytes(f.hdr);
+    EXPECT_EQ(Bytes(hdr.begin() + 88, hdr.begin() + 96), Bytes(8, 1));
+    EXPECT_FALSE(fs::exists(f.journal));
 }
 
 // A temporary belongs to the save that made it while that save's process
