@@ -46,31 +46,45 @@ std::string TemporaryName(long pid)
     return ".levl.DAT.tervale-" + std::to_string(pid) + "-Ab12Cd";
 }
 
+// A journal of an earlier version, built field by field as those versions
+// wrote them: numbers as 8 bytes, least significant first; bytes after their count.
+struct OldJournal {
+    Bytes out;
+
+    explicit OldJournal(const std::string& magic) : out(magic.begin(), magic.end()) {}
+    void Number(std::uint64_t value)
+    {
+        for (int i = 0; i < 8; ++i) {
+            out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        }
+    }
+    void Block(const std::vector<std::uint8_t>& data)
+    {
+        Number(data.size());
+        out.insert(out.end(), data.begin(), data.end());
+    }
+    void Text(const std::string& text) { Block(std::vector<std::uint8_t>(text.begin(), text.end())); }
+    // Ends it with its fingerprint and writes it as the pair's journal.
+    void Write(const fs::path& dat)
+    {
+        Number(level::OldHashBytes(out));
+        WriteBytes(level::JournalPath(dat), out);
+    }
+};
+
 // A first-version journal, as earlier versions wrote it: the temporary named
 // by path, with nothing to tell which file it is.
 void WriteVersion1Journal(const fs::path& dat, const fs::path& temporary, const Bytes& newDat)
 {
-    const std::string magic = "TERVALE SAVE JOURNAL 1\n";
-    Bytes out(magic.begin(), magic.end());
-    const auto number = [&](std::uint64_t value) {
-        for (int i = 0; i < 8; ++i) {
-            out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-        }
-    };
-    const auto bytes = [&](const Bytes& data) {
-        number(data.size());
-        out.insert(out.end(), data.begin(), data.end());
-    };
-    number(1);
-    number(120);
-    bytes(Bytes(8, 0));
-    bytes(Bytes(8, 1));
-    const std::string name = temporary.string();
-    bytes(Bytes(name.begin(), name.end()));
-    number(newDat.size());
-    number(level::OldHashBytes(newDat));
-    number(level::OldHashBytes(out));
-    WriteBytes(level::JournalPath(dat), out);
+    OldJournal journal("TERVALE SAVE JOURNAL 1\n");
+    journal.Number(1);
+    journal.Number(120);
+    journal.Block(Bytes(8, 0));
+    journal.Block(Bytes(8, 1));
+    journal.Text(temporary.string());
+    journal.Number(newDat.size());
+    journal.Number(level::OldHashBytes(newDat));
+    journal.Write(dat);
 }
 
 // A journal of this version naming a temporary, recording the device and
@@ -194,34 +208,22 @@ TEST(PairFilesTest, AJournalOfTheSecondVersionIsStillCompleted)
     WriteBytes(temporary, f.planted);
     struct stat info {};
     ASSERT_EQ(::stat(temporary.c_str(), &info), 0);
-    const std::string magic = "TERVALE SAVE JOURNAL 2\n";
-    Bytes out(magic.begin(), magic.end());
-    const auto number = [&](std::uint64_t value) {
-        for (int i = 0; i < 8; ++i) {
-            out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-        }
-    };
-    const auto bytes = [&](const Bytes& data) {
-        number(data.size());
-        out.insert(out.end(), data.begin(), data.end());
-    };
-    number(0); // the .HDR's owned bytes written in place
-    number(1);
-    number(f.oldHdr.size());
-    bytes(Bytes(f.oldHdr.begin() + 88, f.oldHdr.begin() + 96));
-    bytes(Bytes(8, 1));
-    bytes({}); // no .HDR waiting
+    OldJournal journal("TERVALE SAVE JOURNAL 2\n");
+    journal.Number(0); // the .HDR's owned bytes written in place
+    journal.Number(1);
+    journal.Number(f.oldHdr.size());
+    journal.Block(Bytes(f.oldHdr.begin() + 88, f.oldHdr.begin() + 96));
+    journal.Block(Bytes(8, 1));
+    journal.Text({}); // no .HDR waiting
     for (int i = 0; i < 4; ++i) {
-        number(0);
+        journal.Number(0);
     }
-    const std::string name = temporary.filename().string();
-    bytes(Bytes(name.begin(), name.end()));
-    number(static_cast<std::uint64_t>(info.st_dev));
-    number(static_cast<std::uint64_t>(info.st_ino));
-    number(f.planted.size());
-    number(level::OldHashBytes(f.planted));
-    number(level::OldHashBytes(out));
-    WriteBytes(f.journal, out);
+    journal.Text(temporary.filename().string());
+    journal.Number(static_cast<std::uint64_t>(info.st_dev));
+    journal.Number(static_cast<std::uint64_t>(info.st_ino));
+    journal.Number(f.planted.size());
+    journal.Number(level::OldHashBytes(f.planted));
+    journal.Write(f.dat);
 
     EXPECT_EQ(level::RecoverInterruptedSave(f.dat, f.hdr).rfind("completed", 0), 0u);
     EXPECT_EQ(ReadBytes(f.dat), f.planted);
